@@ -1,0 +1,75 @@
+// The denormal guard's noise source: a counter stepped once per channel and
+// frame, hashed by squares and remainders in wrapping signed 32-bit
+// arithmetic into a value of 0 to 16 units of 1e-16.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace mellix::dsp {
+
+inline constexpr std::int32_t kCounterPeriod = 1700021;
+inline constexpr std::int32_t kLeftCounterStart = 0;
+inline constexpr std::int32_t kRightCounterStart = 850010;
+
+// Two's-complement product keeping the low 32 bits, without signed overflow.
+constexpr std::int32_t wrappingSquare(std::int32_t r) {
+    const auto u = static_cast<std::uint32_t>(r);
+    return static_cast<std::int32_t>(u * u);
+}
+
+// The counter's next value: 1 to kCounterPeriod, then back to 1.
+constexpr std::int32_t nextCount(std::int32_t c) {
+    return (c % kCounterPeriod) + 1;
+}
+
+// The counter's value after `steps` steps (steps >= 0), in O(1).
+constexpr std::int32_t advanceCount(std::int32_t c, std::int32_t steps) {
+    if (steps <= 0)
+        return c;
+    const std::int64_t base = c % kCounterPeriod;
+    return static_cast<std::int32_t>((base + steps - 1) % kCounterPeriod) + 1;
+}
+
+// The noise for counter value c (the value just stored by a step).
+constexpr std::int32_t noiseIndex(std::int32_t c) {
+    std::int32_t r = wrappingSquare(c) % 170003; // remainders keep the dividend's sign
+    r = wrappingSquare(r) % 17011;
+    r = (r * r) % 1709; // from here every square stays below 2^31
+    r = (r * r) % 173;
+    r = (r * r) % 17;
+    return r;
+}
+
+inline double noiseForCount(std::int32_t c) {
+    // Two multiplications: for index 1 this gives 1.0000000000000001e-16.
+    return (static_cast<double>(noiseIndex(c)) * 1e-8) * 1e-8;
+}
+
+// One step of a counter, as a single instance sees it.
+inline double stepGuardNoise(std::int32_t& counter) {
+    counter = nextCount(counter);
+    return noiseForCount(counter);
+}
+
+// Claims `steps` consecutive steps of a shared counter with one relaxed
+// read-modify-write and returns the value the claimed range starts after.
+inline std::int32_t reserveCounterSteps(std::atomic<std::int32_t>& counter, std::int32_t steps) {
+    std::int32_t start = counter.load(std::memory_order_relaxed);
+    while (!counter.compare_exchange_weak(start, advanceCount(start, steps),
+                                          std::memory_order_relaxed)) {
+    }
+    return start;
+}
+
+// One processing path's pair of counters, on a cache line of its own.
+struct alignas(64) NoiseCounterPair {
+    std::atomic<std::int32_t> left{kLeftCounterStart};
+    std::atomic<std::int32_t> right{kRightCounterStart};
+};
+
+// The process-wide pairs, shared by every instance: one per processing path.
+NoiseCounterPair& floatPathCounters();
+NoiseCounterPair& doublePathCounters();
+
+} // namespace mellix::dsp
