@@ -10,7 +10,7 @@ namespace mellix::test {
 namespace {
 
 class HostAllocation : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         hostLog().otherCalls = 0;
         hostLog().versionAnswer = kVstVersion;

@@ -68,8 +68,8 @@ TEST_F(HostRecord, VersionAnswerDecidesCreation) {
 TEST_F(HostRecord, VersionQueryIsCalledWithNullEffectAndZeros) {
     static std::vector<std::vector<long long>> calls;
     calls.clear();
-    auto recorder = [](AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                       void* ptr, float opt) -> VstIntPtr {
+    auto recorder = [](AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                       float opt) -> VstIntPtr {
         calls.push_back({effect == nullptr, opcode, index, static_cast<long long>(value),
                          ptr == nullptr, opt == 0.0f});
         return 2400;
@@ -100,8 +100,7 @@ TEST_F(HostRecord, ReentrantRequestsFromTheVersionCallback) {
     ASSERT_TRUE(first);
     existing = first.effect();
     entryPoint = entry();
-    auto reentrant = [](AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*,
-                        float) -> VstIntPtr {
+    auto reentrant = [](AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) -> VstIntPtr {
         if (opcode != audioMasterVersion)
             return 0;
         existing->dispatcher(existing, effSetSampleRate, 0, 0, nullptr, 48000.0f);

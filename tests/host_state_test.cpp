@@ -22,10 +22,12 @@ std::vector<unsigned char> chunkOf(float a, float b, float c) {
     return bytes;
 }
 
-std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+std::uint32_t bitsOf(float value) {
+    return std::bit_cast<std::uint32_t>(value);
+}
 
 class HostState : public HostTest {
-protected:
+  protected:
     void SetUp() override {
         HostTest::SetUp();
         instance = std::make_unique<Instance>(entry());

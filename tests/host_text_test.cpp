@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace mellix::test {
@@ -45,7 +45,7 @@ std::string describe(const Buffer& buffer, std::size_t count) {
 }
 
 class HostText : public HostTest {
-protected:
+  protected:
     void SetUp() override {
         HostTest::SetUp();
         instance = std::make_unique<Instance>(entry());
@@ -63,9 +63,9 @@ protected:
         VstIntPtr result = -99;
         const Buffer actual = request(opcode, index, &result);
         const Buffer expected = expectedAnswer(text, limit);
-        EXPECT_EQ(actual, expected) << "opcode " << opcode << " index " << index
-                                    << "\n expected " << describe(expected, limit + 4)
-                                    << "\n actual   " << describe(actual, limit + 4);
+        EXPECT_EQ(actual, expected)
+            << "opcode " << opcode << " index " << index << "\n expected "
+            << describe(expected, limit + 4) << "\n actual   " << describe(actual, limit + 4);
         EXPECT_EQ(result, expectedResult) << "opcode " << opcode;
     }
     std::unique_ptr<Instance> instance;
@@ -98,11 +98,20 @@ TEST_F(HostText, DisplaysOfStoredValues) {
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {0.5f, "0.500000"},      {0.7f, "0.699999"},      {-0.25f, "-0.25000"},
-        {1.5f, "1.500000"},      {12.345678f, "12.34567"}, {1234567.0f, "1234567."},
-        {-123456.0f, "-123456."}, {12345678.0f, "12345678"}, {-1234567.0f, "-1234567"},
-        {100000000.0f, "Huge!"}, {-10000000.0f, "Huge!"},  {inf, "Huge!"},
-        {-inf, "Huge!"},         {-0.0f, "0.000000"},
+        {0.5f, "0.500000"},
+        {0.7f, "0.699999"},
+        {-0.25f, "-0.25000"},
+        {1.5f, "1.500000"},
+        {12.345678f, "12.34567"},
+        {1234567.0f, "1234567."},
+        {-123456.0f, "-123456."},
+        {12345678.0f, "12345678"},
+        {-1234567.0f, "-1234567"},
+        {100000000.0f, "Huge!"},
+        {-10000000.0f, "Huge!"},
+        {inf, "Huge!"},
+        {-inf, "Huge!"},
+        {-0.0f, "0.000000"},
         {std::numeric_limits<float>::quiet_NaN(), "0.000000"},
     };
     for (const Case& c : cases) {
@@ -152,11 +161,21 @@ TEST_F(HostText, CapabilityAnswers) {
         VstIntPtr answer;
     };
     const Case cases[] = {
-        {"plugAsChannelInsert", 1}, {"plugAsSend", 1},     {"x2in2out", 1},
-        {"2in2out", -1},            {"X2in2out", -1},      {"x2in2out ", -1},
-        {"x2in", -1},               {"", -1},              {"receiveVstMidiEvent", -1},
-        {"bypass", -1},             {"receiveVstEvents", -1}, {"receiveVstTimeInfo", -1},
-        {"offline", -1},            {"midiProgramNames", -1}, {"plugAsSend\0x", 1},
+        {"plugAsChannelInsert", 1},
+        {"plugAsSend", 1},
+        {"x2in2out", 1},
+        {"2in2out", -1},
+        {"X2in2out", -1},
+        {"x2in2out ", -1},
+        {"x2in", -1},
+        {"", -1},
+        {"receiveVstMidiEvent", -1},
+        {"bypass", -1},
+        {"receiveVstEvents", -1},
+        {"receiveVstTimeInfo", -1},
+        {"offline", -1},
+        {"midiProgramNames", -1},
+        {"plugAsSend\0x", 1},
     };
     for (const Case& c : cases) {
         // The literal itself: "plugAsSend\0x" checks the text ends at its first zero.

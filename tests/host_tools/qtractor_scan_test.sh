@@ -11,6 +11,13 @@ if [ ! -x "$scanner" ]; then
     [ "$required" = 1 ] && exit 1
     exit 77
 fi
+# A sanitizer build of the module needs its runtime loaded first into the
+# scanner's process; the scanner's own leaks are not ours to report.
+runtime=$(ldd "$module" 2>/dev/null | awk '/libasan|libubsan/ {print $3}' | tr '\n' ' ')
+if [ -n "$runtime" ]; then
+    export LD_PRELOAD="$runtime"
+    export ASAN_OPTIONS="detect_leaks=0"
+fi
 # The scanner exits 0 even when it finds nothing: judge its output only.
 line=$(echo "VST:$module" | QT_QPA_PLATFORM=offscreen timeout 60 "$scanner" 2>/dev/null | grep '^VST|' | head -n 1)
 echo "scanner reported: $line"

@@ -9,7 +9,7 @@
 namespace mellix::test {
 
 class HostTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         hostLog().versionQueries = 0;
         hostLog().otherCalls = 0;

@@ -33,12 +33,12 @@ struct ModelInstance {
                  std::vector<Sample>& outL, std::vector<Sample>& outR) {
         outL.resize(inL.size());
         outR.resize(inR.size());
-        dsp::NoiseCounterPair& counters =
-            sizeof(Sample) == sizeof(float) ? modelCounters().floatPath : modelCounters().doublePath;
-        dsp::processBlock<Sample>(state, inL.data(), inR.data(), outL.data(), outR.data(),
-                                  static_cast<int>(inL.size()),
-                                  dsp::blockCoefficients(sampleRate, strength, output, dryWet),
-                                  counters);
+        dsp::NoiseCounterPair& counters = sizeof(Sample) == sizeof(float)
+                                              ? modelCounters().floatPath
+                                              : modelCounters().doublePath;
+        dsp::processBlock<Sample>(
+            state, inL.data(), inR.data(), outL.data(), outR.data(), static_cast<int>(inL.size()),
+            dsp::blockCoefficients(sampleRate, strength, output, dryWet), counters);
     }
 };
 
