@@ -77,20 +77,31 @@ dsp::BlockCoefficients Mellix::blockCoefficients() const {
                                   dryWet.load(std::memory_order_relaxed));
 }
 
-void Mellix::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
+namespace {
+
+// Both paths: four channel pointers and a frame count from the host, checked
+// once; a block with any of them missing, or no frames, changes nothing.
+template <typename Sample>
+void processPath(dsp::ProcessorState& state, Sample** inputs, Sample** outputs,
+                 VstInt32 sampleFrames, const dsp::BlockCoefficients& coefficients,
+                 dsp::NoiseCounterPair& counters) {
     if (sampleFrames <= 0 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr ||
         inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
         return;
-    dsp::processBlock<float>(processor, inputs[0], inputs[1], outputs[0], outputs[1], sampleFrames,
-                             blockCoefficients(), dsp::floatPathCounters());
+    dsp::processBlock<Sample>(state, inputs[0], inputs[1], outputs[0], outputs[1], sampleFrames,
+                              coefficients, counters);
+}
+
+} // namespace
+
+void Mellix::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
+    processPath(processor, inputs, outputs, sampleFrames, blockCoefficients(),
+                dsp::floatPathCounters());
 }
 
 void Mellix::processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) {
-    if (sampleFrames <= 0 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr ||
-        inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
-        return;
-    dsp::processBlock<double>(processor, inputs[0], inputs[1], outputs[0], outputs[1], sampleFrames,
-                              blockCoefficients(), dsp::doublePathCounters());
+    processPath(processor, inputs, outputs, sampleFrames, blockCoefficients(),
+                dsp::doublePathCounters());
 }
 
 void Mellix::setParameter(VstInt32 index, float value) {

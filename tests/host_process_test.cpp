@@ -9,12 +9,38 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace mellix::test {
 namespace {
 
 using HostProcess = HostTest;
+
+// Sends frames [start, start + frames) of the signal through the instance and
+// the model, and checks the outputs are the same.
+template <typename Sample>
+void expectBlockMatchesModel(const Instance& fx, ModelInstance& model,
+                             const StereoSignal<Sample>& signal, std::size_t start,
+                             std::size_t frames, bool inPlace, const std::string& where) {
+    const auto from = static_cast<std::ptrdiff_t>(start);
+    const auto to = static_cast<std::ptrdiff_t>(start + frames);
+    std::vector<Sample> inL(signal.left.begin() + from, signal.left.begin() + to);
+    std::vector<Sample> inR(signal.right.begin() + from, signal.right.begin() + to);
+    std::vector<Sample> expL, expR, outL(frames), outR(frames);
+    model.process(inL, inR, expL, expR);
+    Sample* inputs[2] = {inL.data(), inR.data()};
+    Sample* outputs[2] = {outL.data(), outR.data()};
+    Sample** destination = inPlace ? inputs : outputs;
+    if constexpr (sizeof(Sample) == sizeof(float))
+        fx.effect()->processReplacing(fx.effect(), inputs, destination,
+                                      static_cast<VstInt32>(frames));
+    else
+        fx.effect()->processDoubleReplacing(fx.effect(), inputs, destination,
+                                            static_cast<VstInt32>(frames));
+    ASSERT_EQ(inPlace ? inL : outL, expL) << where;
+    ASSERT_EQ(inPlace ? inR : outR, expR) << where;
+}
 
 TEST_F(HostProcess, FirstFrameAtDefaultsFloat) {
     Instance instance(entry());
@@ -81,40 +107,16 @@ TEST_F(HostProcess, LongRunsMatchTheModel) {
             model.dryWet = block.dryWet;
             model.sampleRate = block.rate;
             const std::size_t start = (offset + static_cast<std::size_t>(which) * 13) % 2048;
-            auto slice = [&](const auto& v) {
-                using V = std::decay_t<decltype(v)>;
-                return V(v.begin() + static_cast<long>(start),
-                         v.begin() + static_cast<long>(start + block.frames));
-            };
-            if (block.doublePath) {
-                auto inL = slice(musicD.left), inR = slice(musicD.right);
-                std::vector<double> outL, outR, expL, expR;
-                model.process(inL, inR, expL, expR);
-                if (block.inPlace) {
-                    double* ch[2] = {inL.data(), inR.data()};
-                    fx.effect()->processDoubleReplacing(fx.effect(), ch, ch,
-                                                        static_cast<VstInt32>(block.frames));
-                    outL = inL;
-                    outR = inR;
-                } else {
-                    fx.processDouble(inL, inR, outL, outR);
-                }
-                ASSERT_EQ(outL, expL) << "block " << n << " instance " << which;
-                ASSERT_EQ(outR, expR) << "block " << n << " instance " << which;
-            } else {
-                auto inL = slice(music.left), inR = slice(music.right);
-                std::vector<float> outL, outR, expL, expR;
-                model.process(inL, inR, expL, expR);
-                if (block.inPlace) {
-                    fx.process(inL, inR);
-                    outL = inL;
-                    outR = inR;
-                } else {
-                    fx.process(inL, inR, outL, outR);
-                }
-                ASSERT_EQ(outL, expL) << "block " << n << " instance " << which;
-                ASSERT_EQ(outR, expR) << "block " << n << " instance " << which;
-            }
+            const std::string where =
+                "block " + std::to_string(n) + " instance " + std::to_string(which);
+            if (block.doublePath)
+                expectBlockMatchesModel(fx, model, musicD, start, block.frames, block.inPlace,
+                                        where);
+            else
+                expectBlockMatchesModel(fx, model, music, start, block.frames, block.inPlace,
+                                        where);
+            if (HasFatalFailure())
+                return;
         }
         offset += block.frames;
         ++n;
