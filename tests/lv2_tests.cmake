@@ -1,0 +1,51 @@
+# The LV2 bundle's tests: the module driven directly against the VST 2.4
+# module, and the bundle run through Debian's LV2 tools.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+
+add_library(mellix_lv2_test_support STATIC support/lv2_plugin.cpp support/stereo_render.cpp)
+target_include_directories(mellix_lv2_test_support PUBLIC ${MELLIX_LV2_INCLUDE_DIR})
+target_compile_definitions(mellix_lv2_test_support PRIVATE
+  MELLIX_LV2_BUNDLE_PATH="${MELLIX_LV2_BUNDLE_DIR}/"
+  MELLIX_LV2_MODULE_PATH="$<TARGET_FILE:mellix_lv2>")
+target_link_libraries(mellix_lv2_test_support PUBLIC mellix_test_support)
+add_dependencies(mellix_lv2_test_support mellix_lv2)
+mellix_warnings(mellix_lv2_test_support)
+
+mellix_add_gtest(mellix_lv2_glue_tests
+  SOURCES lv2_glue_test.cpp
+  LIBS mellix_lv2_test_support)
+
+# The tools are looked up here; a test whose tool is missing skips, or fails
+# with MELLIX_REQUIRE_HOST_TOOLS.
+find_program(MELLIX_SORD_VALIDATE sord_validate)
+find_program(MELLIX_LV2INFO lv2info)
+find_program(MELLIX_LV2APPLY lv2apply)
+find_path(MELLIX_LV2_SCHEMA_DIR core.lv2/lv2core.ttl
+  PATHS /usr/lib/lv2 /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/lv2 /usr/local/lib/lv2
+  NO_DEFAULT_PATH)
+
+# lv2apply is not built with sanitizers: under them, it needs their runtime
+# preloaded to load the instrumented module.
+set(sanitizer_preload "")
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE sanitizer_preload OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+
+mellix_add_gtest(mellix_lv2_tools_tests
+  SOURCES lv2_tools_test.cpp
+  LIBS mellix_lv2_test_support PkgConfig::SNDFILE)
+if(MELLIX_REQUIRE_HOST_TOOLS)
+  set(require_tools 1)
+else()
+  set(require_tools 0)
+endif()
+target_compile_definitions(mellix_lv2_tools_tests PRIVATE
+  MELLIX_REQUIRE_HOST_TOOLS=${require_tools}
+  MELLIX_SORD_VALIDATE="${MELLIX_SORD_VALIDATE}"
+  MELLIX_LV2INFO="${MELLIX_LV2INFO}"
+  MELLIX_LV2APPLY="${MELLIX_LV2APPLY}"
+  MELLIX_LV2_SCHEMA_DIR="${MELLIX_LV2_SCHEMA_DIR}"
+  MELLIX_LV2_SEARCH_DIR="${CMAKE_BINARY_DIR}/lv2"
+  MELLIX_SANITIZER_PRELOAD="${sanitizer_preload}")

@@ -1,0 +1,55 @@
+#include "lv2_plugin.h"
+
+namespace mellix::test {
+
+const char* lv2BundlePath() {
+    return MELLIX_LV2_BUNDLE_PATH;
+}
+
+const char* lv2ModulePath() {
+    return MELLIX_LV2_MODULE_PATH;
+}
+
+Lv2Module::Lv2Module() : library(lv2ModulePath()) {
+    descriptorAt = reinterpret_cast<LV2_Descriptor_Function>(library.symbol("lv2_descriptor"));
+}
+
+const LV2_Descriptor* Lv2Module::descriptor(std::uint32_t index) const {
+    return descriptorAt != nullptr ? descriptorAt(index) : nullptr;
+}
+
+Lv2Instance::Lv2Instance(const LV2_Descriptor* descriptor, double sampleRate) : desc(descriptor) {
+    if (desc == nullptr)
+        return;
+    static const LV2_Feature* const noFeatures[] = {nullptr};
+    handle = desc->instantiate(desc, sampleRate, lv2BundlePath(), noFeatures);
+    if (handle != nullptr && desc->activate != nullptr)
+        desc->activate(handle);
+}
+
+Lv2Instance::~Lv2Instance() {
+    if (handle == nullptr)
+        return;
+    if (desc->deactivate != nullptr)
+        desc->deactivate(handle);
+    desc->cleanup(handle);
+}
+
+void Lv2Instance::connect(std::uint32_t port, void* data) const {
+    desc->connect_port(handle, port, data);
+}
+
+void Lv2Instance::connect(std::uint32_t port, const float* data) const {
+    desc->connect_port(handle, port, const_cast<float*>(data));
+}
+
+void Lv2Instance::reactivate() const {
+    desc->deactivate(handle);
+    desc->activate(handle);
+}
+
+void Lv2Instance::run(std::uint32_t frames) const {
+    desc->run(handle, frames);
+}
+
+} // namespace mellix::test

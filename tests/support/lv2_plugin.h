@@ -1,0 +1,50 @@
+// Drives the built LV2 module as a host does: load the library, take its
+// descriptor, instantiate, connect ports, run.
+#pragma once
+
+#include "plugin_library.h"
+
+#include <lv2/core/lv2.h>
+
+#include <cstdint>
+
+namespace mellix::test {
+
+// The bundle directory built beside the tests, and the module inside it.
+const char* lv2BundlePath();
+const char* lv2ModulePath();
+
+class Lv2Module {
+  public:
+    Lv2Module();
+    bool loaded() const { return descriptorAt != nullptr; }
+    const std::string& error() const { return library.error(); }
+    const LV2_Descriptor* descriptor(std::uint32_t index = 0) const;
+
+  private:
+    PluginLibrary library;
+    LV2_Descriptor_Function descriptorAt = nullptr;
+};
+
+// One instance, activated on creation, deactivated and cleaned up on
+// destruction. Every port starts unconnected.
+class Lv2Instance {
+  public:
+    Lv2Instance(const LV2_Descriptor* descriptor, double sampleRate);
+    ~Lv2Instance();
+    Lv2Instance(const Lv2Instance&) = delete;
+    Lv2Instance& operator=(const Lv2Instance&) = delete;
+
+    explicit operator bool() const { return handle != nullptr; }
+    void connect(std::uint32_t port, void* data) const;
+    void connect(std::uint32_t port, const float* data) const;
+    // Deactivates and activates again, as a host does to start over.
+    void reactivate() const;
+    void run(std::uint32_t frames) const;
+
+  private:
+    const LV2_Descriptor* desc;
+    LV2_Handle handle = nullptr;
+};
+
+} // namespace mellix::test
