@@ -9,6 +9,7 @@
 
 #include <lv2/core/lv2.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -19,8 +20,10 @@
 namespace mellix::lv2 {
 namespace {
 
-// Read in place of an input port the host left unconnected; blocks longer
-// than this are split, which gives the same output as one call.
+// Read in place of an input port the host left unconnected. Longer runs are
+// split into calls of this length with the run's coefficients: the stages
+// carry over and the counters are claimed in order, so the output is that of
+// one call.
 inline constexpr std::int32_t kSilenceFrames = 1024;
 constexpr std::array<float, kSilenceFrames> kSilence{};
 
@@ -85,11 +88,10 @@ void run(LV2_Handle handle, std::uint32_t sampleCount) {
             ? static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())
             : static_cast<std::uint32_t>(kSilenceFrames);
     for (std::uint32_t done = 0; done < sampleCount;) {
-        const std::uint32_t frames = sampleCount - done < maxChunk ? sampleCount - done : maxChunk;
-        dsp::processBlock<float>(self.processor,
-                                 inLeft != nullptr ? inLeft + done : kSilence.data(),
-                                 inRight != nullptr ? inRight + done : kSilence.data(),
-                                 outLeft + done, outRight + done,
+        const std::uint32_t frames = std::min(sampleCount - done, maxChunk);
+        const float* left = inLeft != nullptr ? inLeft + done : kSilence.data();
+        const float* right = inRight != nullptr ? inRight + done : kSilence.data();
+        dsp::processBlock<float>(self.processor, left, right, outLeft + done, outRight + done,
                                  static_cast<std::int32_t>(frames), k, dsp::floatPathCounters());
         done += frames;
     }
@@ -105,8 +107,8 @@ const void* extensionData(const char*) {
     return nullptr;
 }
 
-constexpr LV2_Descriptor kDescriptor{kPluginUri, instantiate, connectPort, activate, run,
-                                     deactivate, cleanup,     extensionData};
+constexpr LV2_Descriptor kDescriptor{kPluginUri, instantiate, connectPort, activate,
+                                     run,        deactivate,  cleanup,     extensionData};
 
 } // namespace
 } // namespace mellix::lv2

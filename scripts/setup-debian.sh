@@ -9,4 +9,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build pkg-config clang-format \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
     binutils qtractor xvfb \
+    lv2-dev lilv-utils sordi libsndfile1-dev \
     >/dev/null

@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Lv2Glue, ParametersChangeOnlyAtBlockEdges) {
-    const std::vector<Block> blocks{{1, 0.0f, 1.0f, 1.0f},     {7, 0.3f, 0.9f, 1.0f},
-                                    {0, 1.0f, 0.0f, 0.0f},     {256, 0.8f, 1.0f, 0.5f},
-                                    {1000, 0.2f, 0.7f, 0.9f},  {3000, 1.0f, 1.0f, 1.0f},
+    const std::vector<Block> blocks{{1, 0.0f, 1.0f, 1.0f},      {7, 0.3f, 0.9f, 1.0f},
+                                    {0, 1.0f, 0.0f, 0.0f},      {256, 0.8f, 1.0f, 0.5f},
+                                    {1000, 0.2f, 0.7f, 0.9f},   {3000, 1.0f, 1.0f, 1.0f},
                                     {5736, 0.55f, 0.65f, 0.75f}};
     EXPECT_EQ(bitDifference(renderVst(vst, 48000.0f, input, blocks),
                             renderLv2(lv2, 48000.0, input, blocks)),
@@ -245,9 +245,9 @@ TEST_F(Lv2Glue, UnconnectedOutputRunsNothing) {
     fx.connect(lv2::kPortInRight, input.right.data());
     fx.connect(lv2::kPortOutRight, out.right.data());
     fx.run(kFrames);
-    EXPECT_EQ(bitDifference(Stereo{{}, std::vector<float>(kFrames, kPattern)},
-                            Stereo{{}, out.right}),
-              "");
+    EXPECT_EQ(
+        bitDifference(Stereo{{}, std::vector<float>(kFrames, kPattern)}, Stereo{{}, out.right}),
+        "");
     fx.connect(lv2::kPortOutLeft, out.left.data());
     fx.run(kFrames);
     EXPECT_EQ(bitDifference(renderVst(vst, 44100.0f, input, {{kFrames, 0.0f, 1.0f, 1.0f}}), out),

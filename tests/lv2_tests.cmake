@@ -49,3 +49,10 @@ target_compile_definitions(mellix_lv2_tools_tests PRIVATE
   MELLIX_LV2_SCHEMA_DIR="${MELLIX_LV2_SCHEMA_DIR}"
   MELLIX_LV2_SEARCH_DIR="${CMAKE_BINARY_DIR}/lv2"
   MELLIX_SANITIZER_PRELOAD="${sanitizer_preload}")
+
+add_test(NAME Lv2Install.BundleLandsInTheLv2Directory
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+          -DSTAGE_DIR=${CMAKE_CURRENT_BINARY_DIR}/lv2_install_stage
+          -DLV2_DIR=${MELLIX_INSTALL_LV2_DIR} -DLV2INFO=${MELLIX_LV2INFO}
+          -DREQUIRE_TOOLS=${require_tools}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/lv2_install_check.cmake)

@@ -8,9 +8,9 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -23,13 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // A missing tool skips the test, or fails it when the build requires tools.
-#define REQUIRE_TOOL(path)                                                                       \
-    do {                                                                                         \
-        if (!fs::exists(path)) {                                                                 \
-            if (MELLIX_REQUIRE_HOST_TOOLS)                                                       \
-                FAIL() << "missing host tool: " << (path);                                       \
-            GTEST_SKIP() << "missing host tool: " << (path);                                     \
-        }                                                                                        \
+#define REQUIRE_TOOL(path)                                                                         \
+    do {                                                                                           \
+        if (!fs::exists(path)) {                                                                   \
+            if (MELLIX_REQUIRE_HOST_TOOLS)                                                         \
+                FAIL() << "missing host tool: " << (path);                                         \
+            GTEST_SKIP() << "missing host tool: " << (path);                                       \
+        }                                                                                          \
     } while (0)
 
 std::string quoted(const std::string& text) {
@@ -60,9 +60,9 @@ ToolRun runTool(const std::string& command) {
 // The environment prefix that lets a tool find the bundle (and the LV2
 // vocabulary, for the class label) and, under sanitizers, load the module.
 std::string toolEnvironment() {
-    std::string env = "LV2_PATH=" + quoted(std::string(MELLIX_LV2_SEARCH_DIR) + ":" +
-                                           MELLIX_LV2_SCHEMA_DIR) +
-                      " ";
+    std::string env =
+        "LV2_PATH=" + quoted(std::string(MELLIX_LV2_SEARCH_DIR) + ":" + MELLIX_LV2_SCHEMA_DIR) +
+        " ";
     const std::string preload = MELLIX_SANITIZER_PRELOAD;
     if (!preload.empty())
         env += "LD_PRELOAD=" + quoted(preload) + " ASAN_OPTIONS=detect_leaks=0 ";
@@ -127,8 +127,7 @@ std::map<int, PortListing> parsePorts(const std::string& text) {
 
 TEST(Lv2Tools, Lv2infoListsThePorts) {
     REQUIRE_TOOL(MELLIX_LV2INFO);
-    const ToolRun run =
-        runTool(toolEnvironment() + quoted(MELLIX_LV2INFO) + " " + lv2::kPluginUri);
+    const ToolRun run = runTool(toolEnvironment() + quoted(MELLIX_LV2INFO) + " " + lv2::kPluginUri);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Name:              Mellix\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Class:             Dynamics Plugin\n"), std::string::npos)
@@ -237,9 +236,9 @@ class Lv2Apply : public ::testing::TestWithParam<ApplyCase> {};
 TEST_P(Lv2Apply, RenderMatchesVst) {
     REQUIRE_TOOL(MELLIX_LV2APPLY);
     const ApplyCase& c = GetParam();
-    const fs::path dir = fs::path(::testing::TempDir()) /
-                         (std::string("mellix_lv2apply_") + c.name + "_" +
-                          std::to_string(static_cast<long>(getpid())));
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / (std::string("mellix_lv2apply_") + c.name + "_" +
+                                          std::to_string(static_cast<long>(getpid())));
     fs::create_directories(dir);
     const fs::path in = dir / "in.wav";
     const fs::path out = dir / "out.wav";
@@ -262,9 +261,9 @@ TEST_P(Lv2Apply, RenderMatchesVst) {
     ASSERT_TRUE(vst.loaded()) << vst.error();
     const Stereo fromFile = readWav(in);
     ASSERT_EQ(fromFile.left.size(), signal.left.size());
-    const Stereo expected = renderVst(vst, static_cast<float>(kWavRate), fromFile,
-                                      evenBlocks(fromFile.left.size(), 1, c.strength, c.output,
-                                                 c.dryWet));
+    const Stereo expected =
+        renderVst(vst, static_cast<float>(kWavRate), fromFile,
+                  evenBlocks(fromFile.left.size(), 1, c.strength, c.output, c.dryWet));
     EXPECT_EQ(bitDifference(expected, readWav(out)), "");
     fs::remove_all(dir);
 }

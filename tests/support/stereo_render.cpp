@@ -9,8 +9,8 @@
 
 namespace mellix::test {
 
-std::vector<Block> evenBlocks(std::size_t total, std::uint32_t frames, float strength,
-                              float output, float dryWet) {
+std::vector<Block> evenBlocks(std::size_t total, std::uint32_t frames, float strength, float output,
+                              float dryWet) {
     std::vector<Block> blocks;
     for (std::size_t done = 0; done < total; done += frames) {
         const auto left = static_cast<std::uint32_t>(total - done < frames ? total - done : frames);
@@ -104,8 +104,8 @@ std::uint32_t bits(float v) {
     return b;
 }
 
-void firstDifference(const char* channel, const std::vector<float>& e,
-                     const std::vector<float>& a, std::ostringstream& report) {
+void firstDifference(const char* channel, const std::vector<float>& e, const std::vector<float>& a,
+                     std::ostringstream& report) {
     if (e.size() != a.size()) {
         report << channel << ": " << e.size() << " frames expected, " << a.size() << " got. ";
         return;

@@ -26,8 +26,8 @@ struct Block {
 };
 
 // Blocks of `frames` each (the last may be shorter) covering `total` frames.
-std::vector<Block> evenBlocks(std::size_t total, std::uint32_t frames, float strength,
-                              float output, float dryWet);
+std::vector<Block> evenBlocks(std::size_t total, std::uint32_t frames, float strength, float output,
+                              float dryWet);
 
 // A fixed-seed test signal: sines, noise bursts, a loud stretch beyond full
 // scale and a stretch of values in the subnormal range.

@@ -1,0 +1,30 @@
+# Installs the build into a staging root (DESTDIR) and checks that the bundle
+# lands complete in the LV2 install directory, then that lilv reads it there.
+# Arguments: BUILD_DIR, STAGE_DIR, LV2_DIR, LV2INFO, REQUIRE_TOOLS.
+file(REMOVE_RECURSE ${STAGE_DIR})
+set(ENV{DESTDIR} ${STAGE_DIR})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} RESULT_VARIABLE status
+                OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+set(bundle ${STAGE_DIR}${LV2_DIR}/mellix.lv2)
+foreach(file manifest.ttl mellix.ttl mellix.so)
+  if(NOT EXISTS ${bundle}/${file})
+    message(FATAL_ERROR "missing from the installed bundle: ${bundle}/${file}")
+  endif()
+endforeach()
+if(NOT EXISTS "${LV2INFO}")
+  if(REQUIRE_TOOLS)
+    message(FATAL_ERROR "missing host tool: lv2info")
+  endif()
+  message("skipping the lilv check: no lv2info")
+else()
+  set(ENV{LV2_PATH} ${STAGE_DIR}${LV2_DIR})
+  execute_process(COMMAND ${LV2INFO} urn:tallowpine:mellix RESULT_VARIABLE status
+                  OUTPUT_VARIABLE listing ERROR_VARIABLE listing)
+  if(NOT status EQUAL 0 OR NOT listing MATCHES "Binary: +file://${bundle}/mellix.so")
+    message(FATAL_ERROR "lv2info does not find the installed bundle:\n${listing}")
+  endif()
+endif()
+file(REMOVE_RECURSE ${STAGE_DIR})
