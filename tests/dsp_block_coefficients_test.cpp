@@ -78,6 +78,14 @@ TEST(BlockCoefficients, FollowRateHalvesAtTwiceTheRate) {
     }
 }
 
+// The division comes first: other orders round differently here.
+TEST(BlockCoefficients, FollowRateDividesFirst) {
+    EXPECT_SAME_BITS(0.092651337204873563,
+                     blockCoefficients(32000.0f, 0.9f, 1.0f, 1.0f).followRate);
+    EXPECT_SAME_BITS(0.0068630627727136011,
+                     blockCoefficients(48000.0f, 0.3f, 1.0f, 1.0f).followRate);
+}
+
 // Below 44100 x 0.083 = 3660.3 Hz the full-strength follow rate exceeds 1.
 TEST(BlockCoefficients, FollowKeepTurnsNegativeAtVeryLowRates) {
     EXPECT_LT(blockCoefficients(3660.0f, 1.0f, 1.0f, 1.0f).followKeep, 0.0);

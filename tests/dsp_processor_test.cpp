@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <type_traits>
 #include <vector>
 
 namespace mellix::dsp {
@@ -169,6 +171,57 @@ TEST(ProcessBlock, BlockBoundariesDoNotShow) {
         SCOPED_TRACE(split);
         test::expectSameOutput(kGoldenDouble, out);
     }
+}
+
+// A long block whose outputs are summed up in a checksum of their bit
+// patterns, worked out independently: an ordering slip anywhere in the chain
+// shows here even where the short block happens to round alike.
+template <typename Sample> Stereo<Sample> lcgSignal(std::size_t frames) {
+    std::uint32_t s = 1;
+    const auto next = [&s] {
+        s = s * 1664525u + 1013904223u;
+        return static_cast<double>(s >> 8) / 16777216.0 - 0.5; // exact in a float
+    };
+    Stereo<Sample> in(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        in.left[i] = static_cast<Sample>(next() * 2.0);
+        in.right[i] = static_cast<Sample>(next() * 0.25);
+    }
+    return in;
+}
+
+template <typename Sample> std::uint64_t outputChecksum(const Stereo<Sample>& out) {
+    using Bits = std::conditional_t<sizeof(Sample) == 4, std::uint32_t, std::uint64_t>;
+    std::uint64_t hash = 0xcbf29ce484222325u; // FNV-1a over the little-endian bytes
+    for (std::size_t i = 0; i < out.left.size(); ++i) {
+        for (const Sample value : {out.left[i], out.right[i]}) {
+            const Bits bits = std::bit_cast<Bits>(value);
+            for (std::size_t b = 0; b < sizeof(Bits); ++b) {
+                hash ^= (bits >> (8 * b)) & 0xFFu;
+                hash *= 0x100000001b3u;
+            }
+        }
+    }
+    return hash;
+}
+
+template <typename Sample> void checkLongBlock(std::uint64_t checksum, double lastLeft) {
+    ProcessorState state;
+    NoiseCounterPair counters;
+    const Stereo<Sample> out = process(state, lcgSignal<Sample>(4096),
+                                       blockCoefficients(32000.0f, 0.9f, 0.8f, 0.6f), counters);
+    EXPECT_EQ(outputChecksum(out), checksum);
+    EXPECT_SAME_BITS(lastLeft, out.left.back());
+    EXPECT_EQ(state.ditherState, 2789088009u);
+    EXPECT_SAME_BITS(0.78377168864749736, state.right[4].gain);
+}
+
+TEST(ProcessBlock, LongBlockMatchesWorkedChecksumFloat) {
+    checkLongBlock<float>(0x03d3ef678884b448u, -1.1639639139175415);
+}
+
+TEST(ProcessBlock, LongBlockMatchesWorkedChecksumDouble) {
+    checkLongBlock<double>(0x3b719daae0f73812u, -1.1639638741371909);
 }
 
 template <typename Sample> void checkNoFrames() {
