@@ -224,6 +224,38 @@ TEST(ProcessBlock, LongBlockMatchesWorkedChecksumDouble) {
     checkLongBlock<double>(0x3b719daae0f73812u, -1.1639638741371909);
 }
 
+// At dry/wet 0 the output is the guarded input plus the dither, yet the
+// chain still runs: its stages advance exactly as at dry/wet 1.
+template <typename Sample> void checkDryOnly() {
+    const Stereo<Sample> in = test::testSignal<Sample>(64, 9);
+    ProcessorState dry, wet;
+    NoiseCounterPair dryCounters, wetCounters;
+    const Stereo<Sample> out =
+        process(dry, in, blockCoefficients(44100.0f, 1.0f, 1.0f, 0.0f), dryCounters);
+    process(wet, in, blockCoefficients(44100.0f, 1.0f, 1.0f, 1.0f), wetCounters);
+    test::expectSameChain(wet.left, dry.left, "left");
+    test::expectSameChain(wet.right, dry.right, "right");
+
+    std::int32_t countL = kLeftCounterStart, countR = kRightCounterStart;
+    std::uint32_t dither = kDitherSeed;
+    for (std::size_t i = 0; i < in.left.size(); ++i) {
+        const double l = guardInput(static_cast<double>(in.left[i]), stepGuardNoise(countL));
+        const double r = guardInput(static_cast<double>(in.right[i]), stepGuardNoise(countR));
+        const double ditheredL = ditherOutput<Sample>(l, dither);
+        const double ditheredR = ditherOutput<Sample>(r, dither);
+        EXPECT_SAME_BITS(static_cast<Sample>(ditheredL), out.left[i]) << i;
+        EXPECT_SAME_BITS(static_cast<Sample>(ditheredR), out.right[i]) << i;
+    }
+}
+
+TEST(ProcessBlock, DryOnlyStillRunsTheChainFloat) {
+    checkDryOnly<float>();
+}
+
+TEST(ProcessBlock, DryOnlyStillRunsTheChainDouble) {
+    checkDryOnly<double>();
+}
+
 template <typename Sample> void checkNoFrames() {
     const BlockCoefficients k = blockCoefficients(44100.0f, 1.0f, 1.0f, 1.0f);
     ProcessorState state;
