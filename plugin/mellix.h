@@ -51,6 +51,10 @@ class Mellix : public AudioEffectX {
     VstIntPtr canDo(char* text) override;
     VstInt32 getPlugCategory() override;
 
+    // --- Diagnostics: a read-only view of the signal path's state, for tests
+    // that check its invariants; read it only while no processing call runs.
+    const dsp::ProcessorState& processorState() const { return processor; }
+
   private:
     std::atomic<float>* parameter(VstInt32 index);
     dsp::BlockCoefficients blockCoefficients() const;
