@@ -1,13 +1,21 @@
 #!/bin/sh
-# Runs the instance lifetime test of the ci build (the release module, not a
-# sanitizer build) under valgrind: 10,000 instances created and destroyed
-# through the loaded module must leak nothing and touch no memory they should
-# not. (The allocation failure test needs its own operator new, which
-# valgrind replaces, so it runs in the other builds only.)
+# Runs the host tests of the ci build under valgrind's memcheck: the release
+# module (and its allocation-counting twin) loaded as a host loads it, every
+# test case in a fresh process as under CTest. Any invalid access, use of
+# uninitialised memory or leak fails the step; this covers the 10,000
+# instances created and destroyed, and each failed creation step.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq --no-install-recommends valgrind >/dev/null
 cmake --preset ci
-cmake --build --preset ci --target mellix_lifetime_tests
-valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
-    build/ci/tests/mellix_lifetime_tests --gtest_filter='InstanceLifetime.TenThousand*'
+cmake --build --preset ci --target mellix_host_tests mellix_allocation_tests
+for program in build/ci/tests/mellix_host_tests build/ci/tests/mellix_allocation_tests; do
+    "$program" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }' |
+    while read -r test; do
+        valgrind --quiet --error-exitcode=1 --leak-check=full \
+            --errors-for-leak-kinds=definite,indirect \
+            "$program" --gtest_filter="$test" --gtest_brief=1 ||
+            { echo "valgrind: $test failed"; exit 1; }
+    done
+done
+echo "valgrind: all host tests clean"
