@@ -1,8 +1,10 @@
 #!/bin/sh
-# Builds everything with ThreadSanitizer (tsan preset) and runs the
-# concurrency tests: one instance processing while other threads send it
-# requests, and eight instances processing at once. Any data race fails.
+# Builds everything with ThreadSanitizer and runs the tests the tsan preset
+# selects, the concurrency tests: one instance processing while other
+# threads send it requests, and eight instances processing at once. Any data
+# race fails. (Tests that load the module into third-party tools are left
+# out: those tools carry no ThreadSanitizer runtime.)
 set -eu
 cmake --preset tsan
 cmake --build --preset tsan
-ctest --preset tsan -R '^Concurrency\.'
+ctest --preset tsan
