@@ -97,7 +97,7 @@ class Session {
         AudioEffect* created = createEffectInstance(hostCallback);
         check(created != nullptr, "creation failed");
         fx = created->getAeffect();
-        plugin = dynamic_cast<Mellix*>(created);
+        plugin = dynamic_cast<Mellix*>(static_cast<AudioEffect*>(fx->object));
         check(plugin != nullptr, "the record's object is not a Mellix");
         std::memcpy(&record, fx, sizeof record);
         checkInvariants();
@@ -120,7 +120,7 @@ class Session {
             getParameter(in);
             break;
         case 2:
-            process<float>(in, in.ConsumeBool());
+            process<float>(in, in.ConsumeIntegralInRange<int>(0, 7) == 0);
             break;
         case 3:
             process<double>(in, false);
