@@ -119,6 +119,12 @@ enum VstPlugCategory : VstInt32 {
     kPlugCategGenerator,
 };
 
+// effSetProcessPrecision's value: which processing call the host will use.
+enum VstProcessPrecision : VstInt32 {
+    kVstProcessPrecision32 = 0,
+    kVstProcessPrecision64 = 1,
+};
+
 // Text limits in characters; every buffer also receives a terminating zero.
 enum VstStringConstants : VstInt32 {
     kVstMaxProgNameLen = 24,

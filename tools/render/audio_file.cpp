@@ -1,0 +1,250 @@
+#include "audio_file.h"
+
+#include "render_error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace mellix::render {
+
+namespace {
+
+std::string lowerExtension(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    if (!ext.empty())
+        ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+// The major format for an extension, from libsndfile's own list, plus the
+// usual spellings it does not list.
+int majorFormatFor(const std::string& ext, std::string& known) {
+    if (ext == "aif")
+        return SF_FORMAT_AIFF;
+    if (ext == "oga" || ext == "opus")
+        return SF_FORMAT_OGG;
+    if (ext == "mp3")
+        return SF_FORMAT_MPEG;
+    int count = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        SF_FORMAT_INFO info{};
+        info.format = i;
+        sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info);
+        if (info.extension == nullptr)
+            continue;
+        if (known.find(std::string(" ") + info.extension + ",") == std::string::npos)
+            known += std::string(" ") + info.extension + ",";
+        if (found == 0 && ext == info.extension)
+            found = info.format;
+    }
+    return found;
+}
+
+int subtypeFor(SampleFormat format) {
+    switch (format) {
+    case SampleFormat::Pcm16:
+        return SF_FORMAT_PCM_16;
+    case SampleFormat::Pcm24:
+        return SF_FORMAT_PCM_24;
+    case SampleFormat::Pcm32:
+        return SF_FORMAT_PCM_32;
+    case SampleFormat::Float:
+        return SF_FORMAT_FLOAT;
+    case SampleFormat::Double:
+        return SF_FORMAT_DOUBLE;
+    }
+    return SF_FORMAT_FLOAT;
+}
+
+const char* formatName(SampleFormat format) {
+    switch (format) {
+    case SampleFormat::Pcm16:
+        return "16-bit";
+    case SampleFormat::Pcm24:
+        return "24-bit";
+    case SampleFormat::Pcm32:
+        return "32-bit integer";
+    case SampleFormat::Float:
+        return "32-bit float";
+    case SampleFormat::Double:
+        return "64-bit float";
+    }
+    return "";
+}
+
+// Formats that compress, and so take no sample format.
+int lossySubtype(int major, const std::string& ext) {
+    if (major == SF_FORMAT_OGG)
+        return ext == "opus" ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS;
+    if (major == SF_FORMAT_MPEG)
+        return SF_FORMAT_MPEG_LAYER_III;
+    return 0;
+}
+
+int chooseFormat(const std::string& path, int channels, int sampleRate,
+                 std::optional<SampleFormat> format) {
+    const std::string ext = lowerExtension(path);
+    std::string known;
+    const int major = majorFormatFor(ext, known);
+    if (!known.empty())
+        known.pop_back();
+    if (major == 0)
+        throw RenderError("cannot tell the output format from the name " + path +
+                          " (known extensions:" + known + ")");
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    if (const int lossy = lossySubtype(major, ext)) {
+        if (format)
+            throw RenderError("." + ext + " files are compressed; --bits does not apply to " +
+                              path);
+        info.format = major | lossy;
+        if (!sf_format_check(&info))
+            throw RenderError("cannot write ." + ext + " files at " + std::to_string(sampleRate) +
+                              " Hz with this libsndfile");
+        return info.format;
+    }
+    if (format) {
+        info.format = major | subtypeFor(*format);
+        if (!sf_format_check(&info))
+            throw RenderError("." + ext + " files cannot hold " + formatName(*format) +
+                              " samples (" + path + "); choose another --bits");
+        return info.format;
+    }
+    for (SampleFormat candidate : {SampleFormat::Float, SampleFormat::Pcm24, SampleFormat::Pcm16}) {
+        info.format = major | subtypeFor(candidate);
+        if (sf_format_check(&info))
+            return info.format;
+    }
+    throw RenderError("cannot write " + std::to_string(channels) + " channels at " +
+                      std::to_string(sampleRate) + " Hz to ." + ext + " files");
+}
+
+} // namespace
+
+SampleFormat parseSampleFormat(const std::string& text) {
+    if (text == "16")
+        return SampleFormat::Pcm16;
+    if (text == "24")
+        return SampleFormat::Pcm24;
+    if (text == "32")
+        return SampleFormat::Pcm32;
+    if (text == "float")
+        return SampleFormat::Float;
+    if (text == "double")
+        return SampleFormat::Double;
+    throw RenderError("--bits takes 16, 24, 32, float or double, not '" + text + "'");
+}
+
+AudioFileReader::AudioFileReader(const std::string& inputPath) : path(inputPath) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        throw RenderError("cannot open " + path + ": " + std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        throw RenderError("cannot read " + path + ": it is a directory");
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        throw RenderError("cannot open " + path + ": " + std::strerror(errno));
+    close(fd);
+    file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        throw RenderError("cannot read " + path + " as audio: " + sf_strerror(nullptr));
+    if (info.channels < 1 || info.channels > 2) {
+        const int count = info.channels;
+        sf_close(file);
+        file = nullptr;
+        throw RenderError(path + " has " + std::to_string(count) +
+                          " channels; only mono and stereo files can be rendered");
+    }
+    if (info.samplerate <= 0) {
+        sf_close(file);
+        file = nullptr;
+        throw RenderError(path + " has no valid sample rate");
+    }
+}
+
+AudioFileReader::~AudioFileReader() {
+    if (file != nullptr)
+        sf_close(file);
+}
+
+std::size_t AudioFileReader::read(float* interleaved, std::size_t frames) {
+    const sf_count_t n = sf_readf_float(file, interleaved, static_cast<sf_count_t>(frames));
+    if (n < 0 || sf_error(file) != SF_ERR_NO_ERROR)
+        throw RenderError("cannot read " + path + ": " + sf_strerror(file));
+    return static_cast<std::size_t>(n);
+}
+
+std::size_t AudioFileReader::read(double* interleaved, std::size_t frames) {
+    const sf_count_t n = sf_readf_double(file, interleaved, static_cast<sf_count_t>(frames));
+    if (n < 0 || sf_error(file) != SF_ERR_NO_ERROR)
+        throw RenderError("cannot read " + path + ": " + sf_strerror(file));
+    return static_cast<std::size_t>(n);
+}
+
+AudioFileWriter::AudioFileWriter(const std::string& outputPath, int channels, int sampleRate,
+                                 std::optional<SampleFormat> format)
+    : path(outputPath) {
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    info.format = chooseFormat(path, channels, sampleRate, format);
+    staged = std::make_unique<StagedFile>(path);
+    file = sf_open_fd(staged->fd(), SFM_WRITE, &info, SF_FALSE);
+    if (file == nullptr)
+        throw RenderError("cannot write " + path + ": " + sf_strerror(nullptr));
+    // No PEAK chunk: it carries a time stamp, and equal audio must give
+    // equal files. Clip rather than wrap when writing integer samples.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+}
+
+AudioFileWriter::~AudioFileWriter() {
+    if (file != nullptr)
+        sf_close(file);
+    // An uncommitted staged file removes itself.
+}
+
+void AudioFileWriter::check(sf_count_t written, std::size_t frames) {
+    if (written != static_cast<sf_count_t>(frames))
+        throw RenderError("cannot write " + path + ": " + sf_strerror(file));
+}
+
+void AudioFileWriter::write(const float* interleaved, std::size_t frames) {
+    check(sf_writef_float(file, interleaved, static_cast<sf_count_t>(frames)), frames);
+}
+
+void AudioFileWriter::write(const double* interleaved, std::size_t frames) {
+    check(sf_writef_double(file, interleaved, static_cast<sf_count_t>(frames)), frames);
+}
+
+void AudioFileWriter::commit() {
+    const int result = sf_close(file);
+    file = nullptr;
+    if (result != 0)
+        throw RenderError("cannot finish " + path + ": " + sf_error_number(result));
+    staged->commit();
+}
+
+void checkOutputPath(const std::string& input, const std::string& output) {
+    struct stat out {};
+    if (stat(output.c_str(), &out) != 0)
+        return; // does not exist yet: cannot be the input
+    if (S_ISDIR(out.st_mode))
+        throw RenderError("cannot write " + output + ": it is a directory");
+    struct stat in {};
+    if (stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+        throw RenderError("refusing to overwrite the input: " + output + " is " + input);
+}
+
+} // namespace mellix::render

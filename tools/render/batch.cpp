@@ -1,0 +1,175 @@
+#include "batch.h"
+
+#include "plot.h"
+#include "plugin_host.h"
+#include "render.h"
+#include "render_error.h"
+#include "self_path.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace mellix::render {
+
+namespace {
+
+struct Job {
+    std::string input;
+    std::string output;
+    std::string plot;
+};
+
+std::string numberText(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+std::vector<std::string> workerArguments(const RenderOptions& o, const Job& job, bool quiet) {
+    std::vector<std::string> args{executablePath(), "--plugin", o.pluginPath};
+    for (const std::string& s : o.settings) {
+        args.push_back("--set");
+        args.push_back(s);
+    }
+    if (!o.presetIn.empty()) {
+        args.push_back("--preset");
+        args.push_back(o.presetIn);
+    }
+    if (o.bits) {
+        args.push_back("--bits");
+        args.push_back(o.bitsText);
+    }
+    if (o.doublePrecision)
+        args.push_back("--double");
+    args.push_back("--block");
+    args.push_back(std::to_string(o.blockSize));
+    args.push_back("--tail");
+    args.push_back(numberText(o.tailSeconds));
+    if (quiet)
+        args.push_back("--quiet");
+    if (!job.plot.empty()) {
+        args.push_back("--plot");
+        args.push_back(job.plot);
+    }
+    args.push_back("--");
+    args.push_back(job.input);
+    args.push_back(job.output);
+    return args;
+}
+
+pid_t spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        std::fprintf(stderr, "mellix-render: cannot start a worker: %s\n", std::strerror(errno));
+        _exit(127);
+    }
+    if (pid < 0)
+        throw RenderError(std::string("cannot start a worker: ") + std::strerror(errno));
+    return pid;
+}
+
+std::string statusText(int status) {
+    if (WIFEXITED(status))
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return std::string("killed by signal ") + strsignal(WTERMSIG(status));
+    return "ended abnormally";
+}
+
+std::vector<Job> planJobs(const RenderOptions& options, const std::vector<std::string>& inputs,
+                          const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::exists(dir, error) && !fs::is_directory(dir, error))
+        throw RenderError("-o " + dir + " is not a directory");
+    fs::create_directories(dir, error);
+    if (error)
+        throw RenderError("cannot create the output directory " + dir + ": " + error.message());
+    std::string plotExtension;
+    if (!options.plotPath.empty()) {
+        checkPlotPath(options.plotPath);
+        plotExtension = fs::path(options.plotPath).extension().string();
+    }
+    std::vector<Job> jobs;
+    std::map<std::string, std::string> taken; // output name -> input
+    for (const std::string& input : inputs) {
+        const fs::path name = fs::path(input).filename();
+        Job job{input, (fs::path(dir) / name).string(), ""};
+        if (!plotExtension.empty())
+            job.plot = (fs::path(dir) / name.stem()).string() + plotExtension;
+        const auto [at, fresh] = taken.emplace(name.string(), input);
+        if (!fresh)
+            throw RenderError("inputs " + at->second + " and " + input + " would both render to " +
+                              job.output);
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+} // namespace
+
+bool runBatch(const RenderOptions& options, const std::vector<std::string>& inputs,
+              const std::string& dir, int jobs) {
+    const std::vector<Job> plan = planJobs(options, inputs, dir);
+    {
+        // Check the plug-in, the preset and the settings once, here, rather
+        // than in every worker; this writes --save-preset too. No audio
+        // passes through this instance, so the workers' counters are not
+        // touched (and each worker is a new process anyway).
+        PluginHost plugin(options.pluginPath);
+        configurePlugin(plugin, options);
+    }
+    const bool quiet = options.quiet || jobs > 1; // one bar per terminal
+    std::map<pid_t, std::size_t> running;
+    std::vector<std::string> failed;
+    std::size_t next = 0;
+    while (next < plan.size() || !running.empty()) {
+        while (next < plan.size() && running.size() < static_cast<std::size_t>(jobs)) {
+            running.emplace(spawn(workerArguments(options, plan[next], quiet)), next);
+            ++next;
+        }
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) {
+            if (errno == EINTR)
+                continue;
+            throw RenderError(std::string("waiting for workers: ") + std::strerror(errno));
+        }
+        const auto it = running.find(pid);
+        if (it == running.end())
+            continue;
+        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            const std::string& input = plan[it->second].input;
+            std::fprintf(stderr, "mellix-render: FAILED %s (%s)\n", input.c_str(),
+                         statusText(status).c_str());
+            failed.push_back(input);
+        }
+        running.erase(it);
+    }
+    std::string report = "rendered " + std::to_string(plan.size() - failed.size()) + " of " +
+                         std::to_string(plan.size()) + " files into " + dir + "\n";
+    if (!failed.empty()) {
+        report += "failed:";
+        for (const std::string& f : failed)
+            report += " " + f;
+        report += "\n";
+        std::fputs(report.c_str(), stderr);
+        return false;
+    }
+    printText(report);
+    return true;
+}
+
+} // namespace mellix::render

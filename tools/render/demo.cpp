@@ -1,0 +1,64 @@
+#include "demo.h"
+
+#include "audio_file.h"
+#include "demo_signal.h"
+#include "host/vst_constants.h"
+#include "parameter_setting.h"
+#include "plugin_host.h"
+#include "render.h"
+
+#include <filesystem>
+
+namespace mellix::render {
+
+namespace {
+
+// Strong enough to hear and see. The output level rises with the strength;
+// Output 0.5 brings it back to about unity, so smooth passages keep their
+// level and the plot's gain change is what the effect took away.
+const char* const kDemoSettings[] = {"Mellix=0.8", "Output=0.5", "Dry/Wet=1"};
+
+std::string besideWith(const std::string& path, const std::string& suffix,
+                       const std::string& extension) {
+    std::filesystem::path p(path);
+    return (p.parent_path() / (p.stem().string() + suffix + extension)).string();
+}
+
+} // namespace
+
+void runDemo(const RenderOptions& options, const std::string& outPath) {
+    const std::string plotPath =
+        options.plotPath.empty() ? besideWith(outPath, "", ".png") : options.plotPath;
+    const std::string dryPath =
+        besideWith(outPath, "-input", std::filesystem::path(outPath).extension().string());
+    checkPlotPath(plotPath);
+
+    PluginHost plugin(options.pluginPath);
+    // The demo's settings first; the user's --preset and --set go over them.
+    for (const char* text : kDemoSettings) {
+        const ParameterSetting s = resolveSetting(plugin, text);
+        plugin.setParameter(s.index, s.value);
+    }
+    configurePlugin(plugin, options);
+
+    MemorySource source(synthesizeDemo(), 2, kDemoSampleRate);
+    {
+        MemorySource dry(source.samples(), 2, kDemoSampleRate);
+        AudioFileWriter writer(dryPath, 2, static_cast<int>(kDemoSampleRate), options.bits);
+        std::vector<double> frames(2 * 4096);
+        while (const std::size_t n = dry.read(frames.data(), 4096))
+            writer.write(frames.data(), n);
+        writer.commit();
+    }
+
+    PlotLabels labels;
+    labels.title = plugin.text(effGetEffectName, 0, kVstMaxEffectNameLen) +
+                   " demo: chord, drums, square and sine tones -> " +
+                   std::filesystem::path(outPath).filename().string();
+    labels.subtitle = parameterSummary(plugin) + (options.doublePrecision ? ", 64-bit" : "");
+    RenderSummary summary = renderSource(plugin, source, outPath, options, plotPath, labels);
+    summary.input = "demo material (" + dryPath + ")";
+    printText(formatSummary(summary) + "  plot      " + plotPath + "\n");
+}
+
+} // namespace mellix::render

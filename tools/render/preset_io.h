@@ -1,0 +1,20 @@
+// Restoring and saving the plug-in's state from and to files: .fxp and .fxb
+// presets (checked against the plug-in's unique id) and raw state chunks.
+#pragma once
+
+#include "plugin_host.h"
+
+#include <string>
+
+namespace mellix::render {
+
+// Restores state from `path`: a .fxp/.fxb file (any file starting like one),
+// otherwise the raw chunk the plug-in hands out. Throws RenderError.
+void loadPreset(const PluginHost& plugin, const std::string& path);
+
+// Writes the plug-in's state: .fxp a program, .fxb a bank, any other name
+// the raw chunk. Written in the chunk form when the plug-in keeps its
+// programs as chunks, else as parameter lists. Throws RenderError.
+void savePreset(const PluginHost& plugin, const std::string& path);
+
+} // namespace mellix::render

@@ -1,0 +1,43 @@
+// Level statistics of a signal (peak and RMS over every channel) and the
+// report printed when a render ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace mellix::render {
+
+class LevelMeter {
+  public:
+    void add(const float* interleaved, std::size_t frames, int channels);
+    void add(const double* interleaved, std::size_t frames, int channels);
+    double peak() const { return peakValue; }
+    double rms() const;
+
+  private:
+    template <typename Sample> void accumulate(const Sample* data, std::size_t count);
+    double peakValue = 0.0;
+    double sumOfSquares = 0.0;
+    std::uint64_t samples = 0;
+};
+
+// Amplitude in dBFS, "-inf" for silence.
+std::string dbfsText(double amplitude);
+
+struct RenderSummary {
+    std::string input;  // what was rendered
+    std::string output; // where to
+    double sampleRate = 0.0;
+    int inputChannels = 0;
+    std::int64_t inputFrames = 0;
+    std::int64_t tailFrames = 0;
+    LevelMeter inputLevel;
+    LevelMeter outputLevel;
+    double seconds = 0.0; // wall-clock time of the render
+};
+
+// The summary as printed: several lines, ending in a newline.
+std::string formatSummary(const RenderSummary& summary);
+
+} // namespace mellix::render
