@@ -1,0 +1,58 @@
+// Broken and limited plug-ins for the renderer's error tests, one module per
+// FAKE_* definition: no entry point, a null instance, a record without the
+// magic, a float-only pass-through, and one that is killed while processing.
+#include "host/vst_constants.h"
+
+#include <csignal>
+#include <cstring>
+
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+AEffect record{};
+
+VstIntPtr VSTCALLBACK dispatcher(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) {
+    return 0;
+}
+
+void VSTCALLBACK passThrough(AEffect*, float** in, float** out, VstInt32 frames) {
+    for (int ch = 0; ch < 2; ++ch)
+        std::memmove(out[ch], in[ch], sizeof(float) * static_cast<unsigned>(frames));
+#if defined(FAKE_DIES)
+    // As if the user pressed Ctrl-C in the middle of a render.
+    std::raise(SIGTERM);
+#endif
+}
+
+[[maybe_unused]] AEffect* makeRecord() {
+    record.magic = kEffectMagic;
+#if defined(FAKE_BAD_MAGIC)
+    record.magic = fourCharCode('N', 'o', 'p', 'e');
+#endif
+    record.dispatcher = dispatcher;
+    record.processReplacing = passThrough;
+    record.numInputs = 2;
+    record.numOutputs = 2;
+    record.flags = effFlagsCanReplacing;
+    record.uniqueID = fourCharCode('f', 'a', 'k', 'e');
+    record.version = 1;
+    record.ioRatio = 1.0f;
+    return &record;
+}
+
+} // namespace
+
+#if defined(FAKE_NO_ENTRY)
+FAKE_EXPORT int fakeSomethingElse() {
+    return makeRecord() != nullptr ? 1 : 0;
+}
+#elif defined(FAKE_NULL)
+FAKE_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback) {
+    return nullptr;
+}
+#else
+FAKE_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback) {
+    return makeRecord();
+}
+#endif

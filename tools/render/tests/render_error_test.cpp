@@ -1,0 +1,119 @@
+// Bad input: each case gets one message naming the problem, a non-zero exit,
+// and leaves nothing behind: no OUT, no temporary file, the input untouched.
+#include "render_test_support.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace mellix::render::test {
+namespace {
+
+struct BadInput {
+    const char* name;
+    std::vector<std::string> args; // "@x" stands for the scratch file x
+    const char* message;
+};
+
+class RenderErrors : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        writeWav(dir / "in.wav", makeTestAudio(2, 2000, 44100, 5), false);
+        writeWav(dir / "three.wav", makeTestAudio(3, 100, 44100, 5), false);
+        writeBytes(dir / "text.wav", {'h', 'e', 'l', 'l', 'o', '\n'});
+        writeBytes(dir / "short.bin", std::vector<std::uint8_t>(13, 0));
+        std::filesystem::create_directory(dir / "sub");
+        before = dir.entries();
+        input = readBytes(dir / "in.wav");
+    }
+    std::vector<std::string> expand(const std::vector<std::string>& args) const {
+        std::vector<std::string> out;
+        for (const std::string& a : args)
+            out.push_back(a.rfind("@", 0) == 0 ? dir / a.substr(1) : a);
+        return out;
+    }
+    ScratchDir dir;
+    std::vector<std::string> before;
+    std::vector<std::uint8_t> input;
+};
+
+TEST_F(RenderErrors, EachBadInputIsRefusedAndLeavesNoFile) {
+    const std::string noEntry = fakePlugin("no_entry"), null = fakePlugin("null");
+    const std::string badMagic = fakePlugin("bad_magic"), floatOnly = fakePlugin("float_only");
+    const BadInput cases[] = {
+        {"missing input", {"@nothere.wav", "@out.wav"}, "cannot open"},
+        {"not audio", {"@text.wav", "@out.wav"}, "as audio"},
+        {"three channels", {"@three.wav", "@out.wav"}, "has 3 channels"},
+        {"unknown parameter",
+         {"--set", "Depth=0.5", "@in.wav", "@out.wav"},
+         "unknown parameter 'Depth'"},
+        {"value not a number",
+         {"--set", "Output=loud", "@in.wav", "@out.wav"},
+         "'loud' for parameter Output is not a number"},
+        {"value beyond 0..1",
+         {"--set", "Output=1.5", "@in.wav", "@out.wav"},
+         "outside the normalised range"},
+        {"index out of range", {"--set", "3=0.5", "@in.wav", "@out.wav"}, "out of range"},
+        {"setting without =", {"--set", "Mellix", "@in.wav", "@out.wav"}, "NAME=VALUE"},
+        {"missing library", {"--plugin", "@none.so", "@in.wav", "@out.wav"}, "cannot load plug-in"},
+        {"not a library", {"--plugin", "@text.wav", "@in.wav", "@out.wav"}, "cannot load plug-in"},
+        {"no entry point",
+         {"--plugin", noEntry, "@in.wav", "@out.wav"},
+         "exports neither VSTPluginMain nor main"},
+        {"null instance", {"--plugin", null, "@in.wav", "@out.wav"}, "returned no instance"},
+        {"record without magic",
+         {"--plugin", badMagic, "@in.wav", "@out.wav"},
+         "without the VST magic"},
+        {"no 64-bit path",
+         {"--plugin", floatOnly, "--double", "@in.wav", "@out.wav"},
+         "does not declare 64-bit processing"},
+        {"raw preset of the wrong size",
+         {"--preset", "@short.bin", "@in.wav", "@out.wav"},
+         "wrong size"},
+        {"missing preset", {"--preset", "@none.fxp", "@in.wav", "@out.wav"}, "cannot read preset"},
+        {"output is the input", {"@in.wav", "@in.wav"}, "refusing to overwrite the input"},
+        {"output is the input by another path",
+         {"@in.wav", "@sub/../in.wav"},
+         "refusing to overwrite the input"},
+        {"output is a directory", {"@in.wav", "@sub"}, "is a directory"},
+        {"unknown output format", {"@in.wav", "@out.xyz"}, "cannot tell the output format"},
+        {"format cannot hold the samples",
+         {"--bits", "float", "@in.wav", "@out.flac"},
+         "cannot hold 32-bit float"},
+        {"bad --bits", {"--bits", "12", "@in.wav", "@out.wav"}, "--bits takes"},
+        {"bad plot name", {"--plot", "@plot.jpg", "@in.wav", "@out.wav"}, "draws .png or .svg"},
+        {"no output named", {"@in.wav"}, "missing OUT"},
+    };
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolResult r = runTool(expand(c.args));
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        // One message: one line.
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(dir.entries(), before);
+        EXPECT_EQ(readBytes(dir / "in.wav"), input);
+    }
+}
+
+TEST_F(RenderErrors, ARenderKilledHalfwayLeavesTheOldOutputAlone) {
+    // The fake is killed by SIGTERM inside its first processing call, after
+    // the output has been opened.
+    writeBytes(dir / "out.wav", {'o', 'l', 'd'});
+    before = dir.entries();
+    const ToolResult r =
+        runTool({"--plugin", fakePlugin("dies"), "--block", "64", dir / "in.wav", dir / "out.wav"});
+    EXPECT_EQ(r.status, 128 + SIGTERM);
+    EXPECT_EQ(dir.entries(), before);
+    EXPECT_EQ(readBytes(dir / "out.wav"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST_F(RenderErrors, AFloatOnlyPluginStillRendersThe32BitPath) {
+    const ToolResult r =
+        runTool({"--plugin", fakePlugin("float_only"), dir / "in.wav", dir / "out.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The fake passes its input through: the output is the input.
+    EXPECT_EQ(readAudio(dir / "out.wav").samples, readAudio(dir / "in.wav").samples);
+}
+
+} // namespace
+} // namespace mellix::render::test

@@ -1,0 +1,83 @@
+// The renderer's audio is exactly what driving the library directly gives:
+// both processing paths, mono and stereo, with and without a tail, for block
+// sizes from one frame to more than the whole file.
+#include "render_test_support.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace mellix::render::test {
+namespace {
+
+struct OutputCase {
+    const char* name;
+    bool doublePrecision;
+    int channels;
+    double tailSeconds;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenderOutput : public ::testing::TestWithParam<OutputCase> {};
+
+// Bit patterns, so that -0.0 differs from 0.0 and a NaN equals itself.
+template <typename Sample> bool sameBits(double a, double b) {
+    const auto x = static_cast<Sample>(a), y = static_cast<Sample>(b);
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+TEST_P(RenderOutput, EqualsDirectRenderForEveryBlockSize) {
+    const OutputCase& c = GetParam();
+    ScratchDir dir;
+    const std::string in = dir / "in.wav";
+    writeWav(in, makeTestAudio(c.channels, 20011, 44100, 7), c.doublePrecision);
+    const Audio input = readAudio(in);
+
+    DirectRender how;
+    how.doublePrecision = c.doublePrecision;
+    how.parameters = {{0, 0.8f}, {1, 0.7f}, {2, 0.9f}};
+    how.tailFrames = static_cast<std::size_t>(c.tailSeconds * input.sampleRate + 0.5);
+    const std::vector<double> expected = renderDirectly(input, how);
+
+    for (int block : {1, 7, 512, 65536}) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        const std::string out = dir / ("out" + std::to_string(block) + ".wav");
+        std::vector<std::string> args{"--set",   "Mellix=0.8",
+                                      "--set",   "Output=0.7",
+                                      "--set",   "Dry/Wet=0.9",
+                                      "--block", std::to_string(block),
+                                      "--tail",  std::to_string(c.tailSeconds),
+                                      "--quiet"};
+        if (c.doublePrecision) {
+            args.push_back("--double");
+            args.push_back("--bits");
+            args.push_back("double");
+        }
+        args.push_back(in);
+        args.push_back(out);
+        const ToolResult result = runTool(args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const Audio rendered = readAudio(out);
+        ASSERT_EQ(rendered.channels, 2);
+        ASSERT_EQ(rendered.sampleRate, 44100);
+        ASSERT_EQ(rendered.samples.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const bool same = c.doublePrecision ? sameBits<double>(rendered.samples[i], expected[i])
+                                                : sameBits<float>(rendered.samples[i], expected[i]);
+            ASSERT_TRUE(same) << "sample " << i << " (frame " << i / 2 << "): rendered "
+                              << rendered.samples[i] << ", direct " << expected[i];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RenderOutput,
+                         ::testing::Values(OutputCase{"FloatStereo", false, 2, 0.0},
+                                           OutputCase{"DoubleStereo", true, 2, 0.0},
+                                           OutputCase{"FloatMonoWithTail", false, 1, 0.05},
+                                           OutputCase{"DoubleMonoWithTail", true, 1, 0.05}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace mellix::render::test

@@ -1,0 +1,65 @@
+// Helpers for the renderer's end-to-end tests: running the built
+// mellix-render, making and reading audio files, a scratch directory, and the
+// reference render done by driving the plug-in library directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mellix::render::test {
+
+struct ToolResult {
+    int status = -1; // exit status; 128 + signal when killed
+    std::string out;
+    std::string err;
+};
+
+// Runs mellix-render with `args`.
+ToolResult runTool(const std::vector<std::string>& args);
+
+// A fresh directory, removed with everything in it at destruction.
+class ScratchDir {
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    // Names of every entry, hidden ones too, sorted.
+    std::vector<std::string> entries() const;
+    std::string path;
+};
+
+struct Audio {
+    int channels = 2;
+    int sampleRate = 44100;
+    std::vector<double> samples; // interleaved
+    std::size_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
+};
+
+// Test material: tones, a step and noise bursts, different in each channel.
+Audio makeTestAudio(int channels, std::size_t frames, int sampleRate, std::uint32_t seed);
+// Writes 32-bit float (or 64-bit float when `asDouble`) WAV files.
+void writeWav(const std::string& path, const Audio& audio, bool asDouble);
+Audio readAudio(const std::string& path);
+
+std::vector<std::uint8_t> readBytes(const std::string& path);
+void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+bool exists(const std::string& path);
+
+struct DirectRender {
+    bool doublePrecision = false;
+    std::vector<std::pair<int, float>> parameters;
+    std::size_t tailFrames = 0;
+};
+
+// Processes `input` through the plug-in library in a child process of its
+// own (the noise counters are process-wide): stereo output, interleaved.
+std::vector<double> renderDirectly(const Audio& input, const DirectRender& how);
+
+// The plug-in's chunk after setting `parameters`, asked of the library.
+std::vector<std::uint8_t> directChunk(const std::vector<std::pair<int, float>>& parameters);
+
+// The paths of the fake plug-ins, by name (no_entry, null, bad_magic, ...).
+std::string fakePlugin(const std::string& name);
+
+} // namespace mellix::render::test
