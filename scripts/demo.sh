@@ -1,7 +1,14 @@
 #!/bin/sh
-# Builds the plug-in and installs it into ~/.vst.
+# Builds the plug-in and the renderer, installs the plug-in into ~/.vst, and
+# renders the demo through the installed plug-in, as a DAW would load it:
+# build/default/demo/mellix-demo.wav (the processed material),
+# mellix-demo-input.wav (the dry material) and mellix-demo.png (what the
+# effect did).
 set -eu
 cd "$(dirname "$0")/.."
 cmake --preset default
 cmake --build --preset default
 cmake --install build/default
+mkdir -p build/default/demo
+build/default/bin/mellix-render --plugin "$HOME/.vst/Mellix.so" \
+    --demo build/default/demo/mellix-demo.wav

@@ -10,4 +10,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
     binutils qtractor xvfb \
     lv2-dev lilv-utils sordi libsndfile1-dev \
+    libcli11-dev libcairo2-dev fonts-dejavu-core \
     >/dev/null
