@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fontconfig/fontconfig.h>
 #include <memory>
 #include <vector>
 
@@ -227,6 +228,15 @@ void draw(cairo_t* cr, const Envelope& envelope, double sampleRate, const PlotLa
     c.text(kLeft + kPlotWidth / 2, kGainTop + kGainHeight + 40, "time (s)", 14, 0.5);
 }
 
+// cairo and fontconfig keep their font caches for the life of the process.
+// A run draws at most one plot, so they are released once it is drawn; this
+// also keeps leak checkers quiet. Both libraries set themselves up again if
+// asked to draw later.
+void releaseFontCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
@@ -268,6 +278,8 @@ void writePlot(const std::string& path, const Envelope& envelope, double sampleR
     } else {
         status = cairo_surface_write_to_png(surface.get(), staged.tempPath().c_str());
     }
+    surface.reset();
+    releaseFontCaches();
     if (status != CAIRO_STATUS_SUCCESS)
         throw RenderError("cannot write " + path + ": " + cairo_status_to_string(status));
     staged.commit();
