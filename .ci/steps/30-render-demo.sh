@@ -1,0 +1,18 @@
+#!/bin/sh
+# The README's main job: build, install the plug-in into ~/.vst and render the
+# demo through it; the rendered audio, the dry material and the plot must all
+# be there, and the plot must be a PNG.
+set -eu
+scripts/demo.sh
+demo=build/default/demo
+for file in mellix-demo.wav mellix-demo-input.wav mellix-demo.png; do
+    if [ ! -s "$demo/$file" ]; then
+        echo "render demo: $demo/$file is missing" >&2
+        exit 1
+    fi
+done
+if [ "$(od -An -c -j1 -N3 "$demo/mellix-demo.png" | tr -d ' ')" != "PNG" ]; then
+    echo "render demo: $demo/mellix-demo.png is not a PNG" >&2
+    exit 1
+fi
+echo "render demo: $demo/mellix-demo.wav and its plot written"
