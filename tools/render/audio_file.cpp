@@ -24,28 +24,36 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
-// The major format for an extension, from libsndfile's own list, plus the
-// usual spellings it does not list.
+// Spellings libsndfile does not list as a format's extension.
+struct ExtensionAlias {
+    const char* extension;
+    int major;
+};
+constexpr ExtensionAlias kAliases[] = {
+    {"aif", SF_FORMAT_AIFF}, {"ogg", SF_FORMAT_OGG},  {"oga", SF_FORMAT_OGG},
+    {"opus", SF_FORMAT_OGG}, {"mp3", SF_FORMAT_MPEG},
+};
+
+// The major format for an extension, from the aliases and libsndfile's own
+// list; `known` collects every extension for the error message.
 int majorFormatFor(const std::string& ext, std::string& known) {
-    if (ext == "aif")
-        return SF_FORMAT_AIFF;
-    if (ext == "oga" || ext == "opus")
-        return SF_FORMAT_OGG;
-    if (ext == "mp3")
-        return SF_FORMAT_MPEG;
+    int found = 0;
+    auto note = [&](const std::string& name, int major) {
+        if (known.find(" " + name + ",") == std::string::npos)
+            known += " " + name + ",";
+        if (found == 0 && ext == name)
+            found = major;
+    };
+    for (const ExtensionAlias& alias : kAliases)
+        note(alias.extension, alias.major);
     int count = 0;
     sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
-    int found = 0;
     for (int i = 0; i < count; ++i) {
         SF_FORMAT_INFO info{};
         info.format = i;
         sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info);
-        if (info.extension == nullptr)
-            continue;
-        if (known.find(std::string(" ") + info.extension + ",") == std::string::npos)
-            known += std::string(" ") + info.extension + ",";
-        if (found == 0 && ext == info.extension)
-            found = info.format;
+        if (info.extension != nullptr)
+            note(info.extension, info.format);
     }
     return found;
 }

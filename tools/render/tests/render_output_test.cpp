@@ -1,10 +1,12 @@
 // The renderer's audio is exactly what driving the library directly gives:
 // both processing paths, mono and stereo, with and without a tail, for block
-// sizes from one frame to more than the whole file.
+// sizes from one frame to more than the whole file; and the output's format
+// follows its name and --bits.
 #include "render_test_support.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 namespace mellix::render::test {
 namespace {
@@ -78,6 +80,44 @@ INSTANTIATE_TEST_SUITE_P(Paths, RenderOutput,
                                            OutputCase{"FloatMonoWithTail", false, 1, 0.05},
                                            OutputCase{"DoubleMonoWithTail", true, 1, 0.05}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace mellix::render::test
+
+namespace mellix::render::test {
+namespace {
+
+struct FormatCase {
+    const char* out;
+    const char* bits; // empty: the default
+    int format;       // libsndfile's major | subtype
+};
+
+TEST(RenderOutputFormat, ExtensionChoosesTheFormatAndBitsTheSamples) {
+    ScratchDir dir;
+    writeWav(dir / "in.wav", makeTestAudio(1, 4000, 44100, 2), false);
+    const FormatCase cases[] = {
+        {"a.wav", "", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"b.wav", "16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"c.wav", "24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {"d.wav", "32", SF_FORMAT_WAV | SF_FORMAT_PCM_32},
+        {"e.wav", "double", SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
+        {"f.aiff", "16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"g.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24}, // FLAC holds no floats
+        {"h.FLAC", "16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"i.ogg", "", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.out);
+        std::vector<std::string> args{"--quiet", dir / "in.wav", dir / c.out};
+        if (*c.bits != '\0')
+            args.insert(args.begin(), {"--bits", c.bits});
+        const ToolResult r = runTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(fileFormat(dir / c.out), c.format);
+        EXPECT_EQ(readAudio(dir / c.out).channels, 2); // mono in, the plug-in's two out
+    }
+}
 
 } // namespace
 } // namespace mellix::render::test

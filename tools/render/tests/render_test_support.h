@@ -41,6 +41,8 @@ Audio makeTestAudio(int channels, std::size_t frames, int sampleRate, std::uint3
 // Writes 32-bit float (or 64-bit float when `asDouble`) WAV files.
 void writeWav(const std::string& path, const Audio& audio, bool asDouble);
 Audio readAudio(const std::string& path);
+// libsndfile's format code of a file (major format | subtype).
+int fileFormat(const std::string& path);
 
 std::vector<std::uint8_t> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
