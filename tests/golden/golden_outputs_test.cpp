@@ -1,0 +1,88 @@
+// The loaded plug-in reproduces the Linux build's results of the golden
+// script: bit for bit, except audio at strength above 0 on platforms whose
+// sine may differ, which stays within the bound of platform_tolerance.h.
+#include "golden_script.h"
+#include "support/plugin_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+
+namespace mellix::test::golden {
+namespace {
+
+std::string hexWord(std::uint64_t w) {
+    std::ostringstream text;
+    text << std::hex << w;
+    return text.str();
+}
+
+template <typename Sample> Sample sampleOf(std::uint64_t bits) {
+    Sample value;
+    if constexpr (sizeof(Sample) == 4) {
+        const auto narrow = static_cast<std::uint32_t>(bits);
+        std::memcpy(&value, &narrow, sizeof value);
+    } else {
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return value;
+}
+
+// Compares one entry word by word and reports the first differences.
+template <typename Sample>
+void expectSamples(const Entry& e, const std::vector<std::uint64_t>& expected) {
+    int reported = 0;
+    int differing = 0;
+    for (std::size_t i = 0; i < e.words.size(); ++i) {
+        const Sample actual = sampleOf<Sample>(e.words[i]);
+        const Sample linux = sampleOf<Sample>(expected[i]);
+        if (e.words[i] != expected[i])
+            ++differing;
+        if (!matchesLinux(actual, linux, e.sine) && reported++ < 5)
+            ADD_FAILURE() << e.name << " sample " << i << ": expected " << std::setprecision(17)
+                          << linux << " (" << hexWord(expected[i]) << "), got " << actual << " ("
+                          << hexWord(e.words[i]) << "), allowed deviation "
+                          << sineTolerance<Sample>(e.sine, static_cast<double>(linux));
+    }
+    if (differing > 0)
+        std::cout << e.name << ": " << differing << " of " << e.words.size()
+                  << " samples differ from Linux within the sine bound\n";
+}
+
+TEST(GoldenOutputs, MatchTheLinuxBuild) {
+    std::ifstream file(MELLIX_GOLDEN_FILE);
+    ASSERT_TRUE(file) << "cannot read " << MELLIX_GOLDEN_FILE;
+    const auto golden = read(file);
+    PluginLibrary library(pluginPath());
+    ASSERT_TRUE(library.loaded()) << library.error();
+
+    const std::vector<Entry> entries = runScript(library.entry());
+    EXPECT_EQ(entries.size(), golden.size()) << "the script and the golden file disagree";
+    for (const Entry& e : entries) {
+        const auto found = golden.find(e.name);
+        if (found == golden.end()) {
+            ADD_FAILURE() << e.name << " is missing from the golden file";
+            continue;
+        }
+        const std::vector<std::uint64_t>& expected = found->second;
+        ASSERT_EQ(e.words.size(), expected.size()) << e.name;
+        switch (e.kind) {
+        case Kind::Exact:
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(hexWord(e.words[i]), hexWord(expected[i])) << e.name << " word " << i;
+            break;
+        case Kind::FloatSamples:
+            expectSamples<float>(e, expected);
+            break;
+        case Kind::DoubleSamples:
+            expectSamples<double>(e, expected);
+            break;
+        }
+    }
+}
+
+} // namespace
+} // namespace mellix::test::golden
