@@ -9,10 +9,21 @@
 namespace mellix::test {
 
 #if defined(_WIN32)
+// The build hands over paths with forward slashes, which LoadLibrary does not
+// promise to accept; under Wine a rooted path lies on the drive of the
+// current folder, which maps the Unix root.
 PluginLibrary::PluginLibrary(const std::string& path) {
-    handle = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+    std::string windowsPath = path;
+    for (char& c : windowsPath)
+        if (c == '/')
+            c = '\\';
+    // No error dialog if the file is missing or broken: the test reports it.
+    const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    handle = reinterpret_cast<void*>(LoadLibraryA(windowsPath.c_str()));
+    const DWORD error = GetLastError();
+    SetErrorMode(previousMode);
     if (handle == nullptr)
-        lastError = "LoadLibrary failed with error " + std::to_string(GetLastError());
+        lastError = "LoadLibrary(" + windowsPath + ") failed with error " + std::to_string(error);
 }
 
 PluginLibrary::~PluginLibrary() {
