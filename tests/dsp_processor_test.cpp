@@ -3,6 +3,7 @@
 // buffers, float and double calls sharing one state, and the gain range.
 #include "dsp/processor.h"
 #include "support/dsp_blocks.h"
+#include "support/platform_tolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -210,10 +211,19 @@ template <typename Sample> void checkLongBlock(std::uint64_t checksum, double la
     NoiseCounterPair counters;
     const Stereo<Sample> out = process(state, lcgSignal<Sample>(4096),
                                        blockCoefficients(32000.0f, 0.9f, 0.8f, 0.6f), counters);
-    EXPECT_EQ(outputChecksum(out), checksum);
-    EXPECT_SAME_BITS(lastLeft, out.left.back());
+    // Where the C library's sine may differ from glibc's in the last bit
+    // (Windows), no checksum can allow for it; the samples are held to the
+    // sine bound instead, and the golden test compares a long run sample by
+    // sample.
+    if constexpr (!test::kSineMayDifferFromLinux) {
+        EXPECT_EQ(outputChecksum(out), checksum);
+    }
+    const test::SineDeviationCase sine{0.9f, 0.8f, 1.0 + 1.6000000000000002e-15};
+    EXPECT_TRUE(test::withinLinuxBound(lastLeft, out.left.back(),
+                                       test::sineTolerance<Sample>(sine, lastLeft)));
     EXPECT_EQ(state.ditherState, 2789088009u);
-    EXPECT_SAME_BITS(0.78377168864749736, state.right[4].gain);
+    EXPECT_TRUE(test::withinLinuxBound(0.78377168864749736, state.right[4].gain,
+                                       test::gainDeviationBound(sine)));
 }
 
 TEST(ProcessBlock, LongBlockMatchesWorkedChecksumFloat) {

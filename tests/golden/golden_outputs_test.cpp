@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
@@ -36,11 +37,20 @@ template <typename Sample>
 void expectSamples(const Entry& e, const std::vector<std::uint64_t>& expected) {
     int reported = 0;
     int differing = 0;
+    double largest = 0.0;
+    double largestBound = 0.0;
     for (std::size_t i = 0; i < e.words.size(); ++i) {
         const Sample actual = sampleOf<Sample>(e.words[i]);
         const Sample linux = sampleOf<Sample>(expected[i]);
-        if (e.words[i] != expected[i])
+        if (e.words[i] != expected[i]) {
             ++differing;
+            const double deviation =
+                std::fabs(static_cast<double>(actual) - static_cast<double>(linux));
+            if (deviation > largest) {
+                largest = deviation;
+                largestBound = sineTolerance<Sample>(e.sine, static_cast<double>(linux));
+            }
+        }
         if (!matchesLinux(actual, linux, e.sine) && reported++ < 5)
             ADD_FAILURE() << e.name << " sample " << i << ": expected " << std::setprecision(17)
                           << linux << " (" << hexWord(expected[i]) << "), got " << actual << " ("
@@ -49,7 +59,8 @@ void expectSamples(const Entry& e, const std::vector<std::uint64_t>& expected) {
     }
     if (differing > 0)
         std::cout << e.name << ": " << differing << " of " << e.words.size()
-                  << " samples differ from Linux within the sine bound\n";
+                  << " samples differ from Linux; largest deviation " << largest << " of "
+                  << largestBound << " allowed\n";
 }
 
 TEST(GoldenOutputs, MatchTheLinuxBuild) {

@@ -187,7 +187,7 @@ class Script {
 
     // --- Audio. Inputs come from integer arithmetic only, so that every
     // platform feeds the plug-in the very same samples.
-    enum class Signal { Noise, Steps, Loud, Tiny };
+    enum class Signal { Noise, Full, Steps, Loud, Tiny };
 
     struct AudioCase {
         const char* name;
@@ -195,6 +195,8 @@ class Script {
         float sampleRate;
         float strength, output, dryWet;
         Signal signal;
+        int frames = 96; // per block
+        int blocks = 2;
     };
 
     static double inputSample(Signal signal, std::uint32_t& state, int frame) {
@@ -205,6 +207,8 @@ class Script {
         switch (signal) {
         case Signal::Noise:
             return 0.75 * uniform;
+        case Signal::Full:
+            return uniform;
         case Signal::Steps: // held levels with sudden jumps and full-scale edges
             return (frame / 16) % 3 == 0 ? 1.0 : ((frame / 16) % 3 == 1 ? -0.5 : 0.25 * uniform);
         case Signal::Loud:
@@ -216,8 +220,8 @@ class Script {
     }
 
     template <typename Sample> void processCase(const AudioCase& c) {
-        constexpr int kBlocks = 2;
-        constexpr int kFrames = 96;
+        const int kBlocks = c.blocks;
+        const int kFrames = c.frames;
         Instance fx(entry);
         fx.dispatch(effSetSampleRate, 0, 0, nullptr, c.sampleRate);
         fx.setParameter(0, c.strength);
@@ -273,6 +277,10 @@ class Script {
             {"float.s1.tiny", false, 44100.0f, 1.0f, 1.0f, 1.0f, Signal::Tiny},
             {"double.s05", true, 44100.0f, 0.5f, 1.0f, 1.0f, Signal::Noise},
             {"double.s1.steps", true, 48000.0f, 1.0f, 0.7f, 0.6f, Signal::Steps},
+            // Long and loud: enough sines that, with MinGW-w64's sine, a few
+            // double samples near frame 3900 differ from Linux in the last bit.
+            {"float.s09.long", false, 32000.0f, 0.9f, 0.8f, 0.6f, Signal::Full, 1024},
+            {"double.s09.long", true, 32000.0f, 0.9f, 0.8f, 0.6f, Signal::Full, 4096, 1},
         };
         for (const AudioCase& c : kCases) {
             if (c.doublePath)

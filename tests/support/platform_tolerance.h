@@ -31,8 +31,11 @@
 // On Linux (glibc) the golden values are the build's own, and the bound is 0.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <type_traits>
 
@@ -59,11 +62,13 @@ template <typename Sample> double unitInLastPlace(double value) {
     return static_cast<double>(next) - static_cast<double>(magnitude);
 }
 
-// E of the derivation above: the deviation before dither and rounding.
-inline double chainDeviationBound(const SineDeviationCase& c) {
+// E / (A * output gain): also bounds the deviation of any stage's gain, as
+// stage k's gain is off by at most 2*u + 2*S*E_{k-1}, which this sum covers.
+inline double gainDeviationBound(const SineDeviationCase& c) {
+    if (!kSineMayDifferFromLinux || c.strength == 0.0)
+        return 0.0;
     constexpr double sineUlp = 0x1p-53;
-    const double intensity = c.strength * c.strength;
-    const double slewScale = 24.0 * intensity;
+    const double slewScale = 24.0 * c.strength * c.strength;
     const double growth = 1.0 + 2.0 * slewScale * c.inputPeak;
     double sum = 0.0;
     double power = 1.0;
@@ -71,8 +76,13 @@ inline double chainDeviationBound(const SineDeviationCase& c) {
         sum += power;
         power *= growth;
     }
-    const double outputGain = std::fabs(c.output) * (1.0 + 1.6 * intensity);
-    return 2.0 * sineUlp * c.inputPeak * sum * outputGain;
+    return 2.0 * sineUlp * sum;
+}
+
+// E of the derivation above: the deviation before dither and rounding.
+inline double chainDeviationBound(const SineDeviationCase& c) {
+    const double outputGain = std::fabs(c.output) * (1.0 + 1.6 * c.strength * c.strength);
+    return c.inputPeak * gainDeviationBound(c) * outputGain;
 }
 
 // The largest |actual - linux| allowed for one output sample.
@@ -100,6 +110,19 @@ bool matchesLinux(Sample actual, Sample linuxValue, const SineDeviationCase& c) 
     const double deviation =
         std::fabs(static_cast<double>(actual) - static_cast<double>(linuxValue));
     return deviation <= bound;
+}
+
+// For a test that compares one value with the Linux build's: bit for bit
+// where the bound is 0 (always on Linux), else within the bound, e.g.
+//   EXPECT_TRUE(withinLinuxBound(linuxValue, actual, sineTolerance<float>(c, linuxValue)));
+inline ::testing::AssertionResult withinLinuxBound(double linuxValue, double actual, double bound) {
+    const bool same = bound == 0.0 ? std::memcmp(&linuxValue, &actual, sizeof actual) == 0
+                                   : std::fabs(actual - linuxValue) <= bound;
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << std::setprecision(17) << actual << " differs from the Linux build's " << linuxValue
+           << " by " << std::fabs(actual - linuxValue) << ", allowed " << bound;
 }
 
 } // namespace mellix::test
