@@ -63,7 +63,7 @@ void expectSamples(const Entry& e, const std::vector<std::uint64_t>& expected) {
                   << largestBound << " allowed\n";
 }
 
-TEST(GoldenOutputs, MatchTheLinuxBuild) {
+void expectGoldenOutputs() {
     std::ifstream file(MELLIX_GOLDEN_FILE);
     ASSERT_TRUE(file) << "cannot read " << MELLIX_GOLDEN_FILE;
     const auto golden = read(file);
@@ -94,6 +94,23 @@ TEST(GoldenOutputs, MatchTheLinuxBuild) {
         }
     }
 }
+
+TEST(GoldenOutputs, MatchTheLinuxBuild) {
+    expectGoldenOutputs();
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+// Windows hosts run with the x87 unit at 53-bit precision, MinGW-built
+// programs at 64; the C library's sine may use the x87 unit (MinGW-w64's
+// does), so the plug-in must stay within the bound at both.
+TEST(GoldenOutputs, MatchTheLinuxBuildWithX87At53Bits) {
+    std::uint16_t control = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    control = static_cast<std::uint16_t>((control & ~0x0300u) | 0x0200u);
+    __asm__ volatile("fldcw %0" : : "m"(control));
+    expectGoldenOutputs();
+}
+#endif
 
 } // namespace
 } // namespace mellix::test::golden
