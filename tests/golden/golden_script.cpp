@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <iomanip>
 #include <istream>
 #include <limits>
 #include <ostream>
