@@ -4,6 +4,7 @@
 
 #include "dsp/block_coefficients.h"
 #include "dsp/guard_noise.h"
+#include "dsp/ieee_environment.h"
 #include "dsp/processor.h"
 #include "plugin/parameters.h"
 
@@ -78,6 +79,7 @@ void run(LV2_Handle handle, std::uint32_t sampleCount) {
     float* outRight = outputPort(self, kPortOutRight);
     if (sampleCount == 0 || outLeft == nullptr || outRight == nullptr)
         return;
+    const dsp::ScopedIeeeArithmetic ieee; // whatever the host left in the FPU
     const dsp::BlockCoefficients k =
         dsp::blockCoefficients(self.sampleRate, controlValue(self, kPortStrength),
                                controlValue(self, kPortOutput), controlValue(self, kPortDryWet));

@@ -1,5 +1,6 @@
 #include "mellix.h"
 
+#include "dsp/ieee_environment.h"
 #include "float_display.h"
 #include "host/host_text.h"
 #include "host/plugin_factory.h"
@@ -95,11 +96,13 @@ void processPath(dsp::ProcessorState& state, Sample** inputs, Sample** outputs,
 } // namespace
 
 void Mellix::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
+    const dsp::ScopedIeeeArithmetic ieee; // whatever the host left in the FPU
     processPath(processor, inputs, outputs, sampleFrames, blockCoefficients(),
                 dsp::floatPathCounters());
 }
 
 void Mellix::processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) {
+    const dsp::ScopedIeeeArithmetic ieee;
     processPath(processor, inputs, outputs, sampleFrames, blockCoefficients(),
                 dsp::doublePathCounters());
 }

@@ -1,0 +1,107 @@
+// Hosts that leave the FPU in another state: flush-to-zero, denormals-are-
+// zero, another rounding mode, unmasked exceptions, reduced x87 precision.
+// The output must be the same bits as under IEEE defaults, and the host gets
+// its own state back.
+#include "dsp/ieee_environment.h"
+#include "support/host_fixture.h"
+#include "support/model_instance.h"
+#include "support/test_signals.h"
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace mellix::test {
+namespace {
+
+#if defined(MELLIX_X86_FP_CONTROL)
+
+using dsp::readMxcsr;
+using dsp::readX87Control;
+using dsp::writeMxcsr;
+using dsp::writeX87Control;
+
+// Music with NaN, infinity and subnormal stretches, which a flushed or
+// trapping FPU would treat differently.
+template <typename Sample> StereoSignal<Sample> awkwardInput(std::size_t frames) {
+    StereoSignal<Sample> signal = musicLike<Sample>(frames, 3);
+    for (std::size_t i = 0; i < frames; i += 97)
+        signal.left[i] = std::numeric_limits<Sample>::quiet_NaN();
+    for (std::size_t i = 40; i < frames; i += 131)
+        signal.right[i] = std::numeric_limits<Sample>::infinity();
+    for (std::size_t i = frames / 2; i < frames / 2 + 200 && i < frames; ++i) {
+        signal.left[i] = std::numeric_limits<Sample>::denorm_min() * static_cast<Sample>(i % 7);
+        signal.right[i] = -std::numeric_limits<Sample>::denorm_min() * 3;
+    }
+    return signal;
+}
+
+struct HostState {
+    std::uint32_t mxcsr;
+    std::uint16_t x87;
+};
+
+// A host's FPU: flush-to-zero, denormals-are-zero, rounding toward zero,
+// invalid-operation and overflow traps unmasked; x87 at 24-bit precision,
+// rounding up (its exceptions stay masked).
+constexpr HostState kHostileHost{0x8000u | 0x6000u | 0x0040u | 0x1B00u, 0x087F};
+
+class HostFpEnvironment : public HostTest {
+  protected:
+    template <typename Sample> void expectSameAsUnderDefaults(float strength) {
+        Instance instance(entry());
+        ModelInstance model;
+        instance.setParameter(0, strength);
+        instance.setParameter(2, 0.8f);
+        model.strength = strength;
+        model.dryWet = 0.8f;
+        const auto input = awkwardInput<Sample>(2048);
+        std::vector<Sample> outL(2048), outR(2048), expL, expR;
+        model.process(input.left, input.right, expL, expR);
+
+        Sample* inputs[2] = {const_cast<Sample*>(input.left.data()),
+                             const_cast<Sample*>(input.right.data())};
+        Sample* outputs[2] = {outL.data(), outR.data()};
+        const std::uint32_t savedMxcsr = readMxcsr();
+        const std::uint16_t savedX87 = readX87Control();
+        writeMxcsr(kHostileHost.mxcsr);
+        writeX87Control(kHostileHost.x87);
+        if constexpr (sizeof(Sample) == sizeof(float))
+            instance.effect()->processReplacing(instance.effect(), inputs, outputs, 2048);
+        else
+            instance.effect()->processDoubleReplacing(instance.effect(), inputs, outputs, 2048);
+        const std::uint32_t mxcsrAfter = readMxcsr();
+        const std::uint16_t x87After = readX87Control();
+        writeMxcsr(savedMxcsr);
+        writeX87Control(savedX87);
+
+        // The status flags in the low bits are the host's own to keep.
+        EXPECT_EQ(mxcsrAfter & ~0x3Fu, kHostileHost.mxcsr & ~0x3Fu);
+        EXPECT_EQ(x87After, kHostileHost.x87);
+        for (std::size_t i = 0; i < outL.size(); ++i) {
+            ASSERT_TRUE(sameBits(outL[i], expL[i])) << "left " << i;
+            ASSERT_TRUE(sameBits(outR[i], expR[i])) << "right " << i;
+        }
+    }
+
+    template <typename Sample> static bool sameBits(Sample a, Sample b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }
+};
+
+TEST_F(HostFpEnvironment, FloatPathIgnoresTheHostsFpuState) {
+    expectSameAsUnderDefaults<float>(1.0f);
+}
+
+TEST_F(HostFpEnvironment, DoublePathIgnoresTheHostsFpuState) {
+    expectSameAsUnderDefaults<double>(0.7f);
+}
+
+TEST_F(HostFpEnvironment, StrengthZeroIgnoresTheHostsFpuState) {
+    expectSameAsUnderDefaults<double>(0.0f);
+}
+
+#endif
+
+} // namespace
+} // namespace mellix::test
