@@ -3,15 +3,16 @@
 // lie below the smallest normal float.
 #pragma once
 
+#include <cmath>
+
 namespace mellix::dsp {
 
 inline constexpr double kGuardThreshold = 1.2e-38;
 
 inline double guardInput(double x, double noise) {
-    x = x + noise;
-    if (x < kGuardThreshold && -x < kGuardThreshold) // both false for NaN
-        x = x - noise;
-    return x;
+    const double sum = x + noise;
+    // |sum| < T is x < T && -x < T: both false for NaN. A select, not a branch.
+    return std::fabs(sum) < kGuardThreshold ? sum - noise : sum;
 }
 
 } // namespace mellix::dsp

@@ -2,7 +2,8 @@
 // binary exponent, just under one unit in the last place of the output type.
 #pragma once
 
-#include <cmath>
+#include "exact_exponent.h"
+
 #include <cstdint>
 
 namespace mellix::dsp {
@@ -23,22 +24,28 @@ constexpr std::uint32_t xorshiftStep(std::uint32_t s) {
 // The binary exponent as frexp gives it, taken from the value the output
 // format will hold: the result rounded to float in the float path.
 template <typename Sample> inline int ditherExponent(double y) {
-    int exponent = 0;
-    std::frexp(static_cast<double>(static_cast<Sample>(y)), &exponent);
-    return exponent;
+    if constexpr (sizeof(Sample) == sizeof(float))
+        return frexpExponentOfWidenedFloat(static_cast<double>(static_cast<float>(y)));
+    else
+        return frexpExponent(y);
 }
 
 template <typename Sample> constexpr double ditherScale() {
     return sizeof(Sample) == sizeof(float) ? kDitherScaleFloat : kDitherScaleDouble;
 }
 
+// 2^(e + 62) as pow(2.0, e + 62) gives it. The smallest exponent a double
+// has is -1073, so the power is never subnormal.
+inline double ditherPower(int exponent) {
+    return powerOfTwoFromSmallestNormal(exponent + kDitherExponentOffset);
+}
+
 // Dithers one result for the output type Sample and steps the generator.
 template <typename Sample> inline double ditherOutput(double y, std::uint32_t& state) {
     const int exponent = ditherExponent<Sample>(y);
     state = xorshiftStep(state);
-    const double scale = std::pow(2.0, static_cast<double>(exponent + kDitherExponentOffset));
     const double offset =
-        scale * ((static_cast<double>(state) - kDitherCentre) * ditherScale<Sample>());
+        ditherPower(exponent) * ((static_cast<double>(state) - kDitherCentre) * ditherScale<Sample>());
     return offset + y;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "block_coefficients.h"
+#include "sine_shortcut.h"
 
 #include <cmath>
 
@@ -19,32 +20,19 @@ struct GainStage {
 // A non-finite sample or coefficient would otherwise leave NaN in the stage
 // for the rest of its life. So a NaN gain update is dropped (the previous gain
 // applies) and a non-finite sample is never remembered; the bad sample itself
-// still passes through. For finite input this is exactly the plain update.
+// still passes through. For finite input this is exactly the plain update:
+// a gain above 1 is held at 1 and passes the sample, one below 0 is held at 0
+// and multiplies it by 0, any other is multiplied in (1 passes unchanged).
+// Written with selects, so the only branch is the sine's.
 inline double stageStep(GainStage& stage, double x, const BlockCoefficients& k) {
     const double slew = std::fabs(x - stage.lastSample);
-    if (std::isfinite(x))
-        stage.lastSample = x;
-    double gain =
-        ((1.0 - std::sin(slew * k.slewScale)) * k.followRate) + (k.followKeep * stage.gain);
-    if (gain > 1.0) {
-        stage.gain = 1.0;
-        return x;
-    }
-    if (gain < 0.0) {
-        stage.gain = 0.0;
-        return x * 0.0;
-    }
-    if (gain == 1.0) {
-        stage.gain = 1.0;
-        return x;
-    }
-    if (gain != gain) {
-        // NaN update: keep and apply the gain already held.
-        gain = stage.gain;
-        return gain == 1.0 ? x : x * gain;
-    }
+    stage.lastSample = std::isfinite(x) ? x : stage.lastSample;
+    const double update =
+        ((1.0 - stageSine(slew * k.slewScale)) * k.followRate) + (k.followKeep * stage.gain);
+    const double held = update > 1.0 ? 1.0 : (update < 0.0 ? 0.0 : update);
+    const double gain = update != update ? stage.gain : held;
     stage.gain = gain;
-    return x * gain;
+    return gain == 1.0 ? x : x * gain;
 }
 
 } // namespace mellix::dsp

@@ -52,6 +52,32 @@ inline double stepGuardNoise(std::int32_t& counter) {
     return noiseForCount(counter);
 }
 
+// Steps a counter n times (n <= kCounterPeriod), writing each step's noise,
+// as n calls of stepGuardNoise would. After the first step the counter lies
+// within (-kCounterPeriod, kCounterPeriod], where a step is +1 with a wrap
+// from kCounterPeriod to 1; so step i is a sum and one select, and the loop
+// carries no dependency from one step to the next: it vectorises.
+[[gnu::always_inline]] inline void fillGuardNoiseInline(std::int32_t& counter, double* noise,
+                                                         std::int32_t n) {
+    if (n <= 0)
+        return;
+    const std::int32_t first = nextCount(counter);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t c = first + i;
+        noise[i] = noiseForCount(c > kCounterPeriod ? c - kCounterPeriod : c);
+    }
+    const std::int32_t last = first + (n - 1);
+    counter = last > kCounterPeriod ? last - kCounterPeriod : last;
+}
+
+// fillGuardNoiseInline compiled for the processor's widest integer vectors:
+// the hash is integer arithmetic, the same on every instruction set.
+void fillGuardNoise(std::int32_t& counter, double* noise, std::int32_t n);
+
+// The baseline build of the same loop, which fillGuardNoise uses where the
+// wider vectors are missing; exposed for the test that compares both.
+void fillGuardNoiseBaseline(std::int32_t& counter, double* noise, std::int32_t n);
+
 // Claims `steps` consecutive steps of a shared counter with one relaxed
 // read-modify-write and returns the value the claimed range starts after.
 inline std::int32_t reserveCounterSteps(std::atomic<std::int32_t>& counter, std::int32_t steps) {

@@ -1,0 +1,228 @@
+// The speed benchmarks: Mellix through its AEffect record, in both paths, at
+// three strengths, three block sizes and two sample rates, on music, silence
+// and near-silent material; the limit (the bare sine chain) on every signal;
+// instances side by side on threads; the guard and dither on their own.
+#include "bench_cases.h"
+#include "limit_chain.h"
+#include "plugin_instance.h"
+#include "table_reporter.h"
+#include "test_material.h"
+
+#include "dsp/block_coefficients.h"
+#include "dsp/processor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <thread>
+#include <tuple>
+
+namespace mellix::bench {
+
+std::vector<BenchCase>& benchCases() {
+    static std::vector<BenchCase> cases;
+    return cases;
+}
+
+namespace {
+
+template <typename Sample> struct Signal {
+    std::vector<Sample> left;
+    std::vector<Sample> right;
+};
+
+template <typename Sample> Signal<Sample> convert(const StereoSignal& s) {
+    return {std::vector<Sample>(s.left.begin(), s.left.end()),
+            std::vector<Sample>(s.right.begin(), s.right.end())};
+}
+
+// Materials are built once and shared by every case (and thread) reading them.
+template <typename Sample> const Signal<Sample>& material(Material m, double rate) {
+    static std::map<std::tuple<Material, double>, std::unique_ptr<Signal<Sample>>> cache;
+    auto& slot = cache[{m, rate}];
+    if (!slot)
+        slot = std::make_unique<Signal<Sample>>(
+            convert<Sample>(makeMaterial(m, rate, sizeof(Sample) == sizeof(double))));
+    return *slot;
+}
+
+Signal<double> widen(const Signal<float>& s) {
+    return {std::vector<double>(s.left.begin(), s.left.end()),
+            std::vector<double>(s.right.begin(), s.right.end())};
+}
+
+bool precisionMatters(Material m) {
+    return m == Material::Decaying || m == Material::Subnormal;
+}
+
+template <typename Sample> std::string signalOf(Material m, double rate) {
+    return signalName(materialName(m), precisionMatters(m), sizeof(Sample) == sizeof(double),
+                      rate);
+}
+
+template <typename Sample>
+void processMaterial(benchmark::State& state, const Signal<Sample>& in, double rate,
+                     float strength, int block) {
+    PluginInstance fx;
+    if (!fx) {
+        state.SkipWithError(pluginLibrary().loaded() ? "no instance"
+                                                     : pluginLibrary().error().c_str());
+        return;
+    }
+    fx.setSampleRate(static_cast<float>(rate));
+    fx.setStrength(strength);
+    std::vector<Sample> outLeft(kMaterialFrames);
+    std::vector<Sample> outRight(kMaterialFrames);
+    // One pass before timing, so that the stages are in their steady state.
+    for (std::size_t pos = 0; pos < kMaterialFrames; pos += static_cast<std::size_t>(block))
+        fx.process(&in.left[pos], &in.right[pos], &outLeft[pos], &outRight[pos], block);
+    std::size_t pos = 0;
+    for (auto _ : state) {
+        fx.process(&in.left[pos], &in.right[pos], &outLeft[pos], &outRight[pos], block);
+        benchmark::ClobberMemory();
+        pos += static_cast<std::size_t>(block);
+        if (pos == kMaterialFrames)
+            pos = 0;
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+
+void registerCase(const BenchCase& c, benchmark::internal::Benchmark* b) {
+    benchCases().push_back(c);
+    b->UseRealTime()->Unit(benchmark::kNanosecond);
+}
+
+constexpr int kLimitBlock = 512;
+
+void registerLimit(Material m, double rate, bool doublePrecision) {
+    const std::string signal =
+        signalName(materialName(m), precisionMatters(m), doublePrecision, rate);
+    const std::string name = limitName(signal);
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+        // The input the processing path reads, as doubles.
+        const Signal<double> in = doublePrecision ? material<double>(m, rate)
+                                                  : widen(material<float>(m, rate));
+        const dsp::BlockCoefficients k =
+            dsp::blockCoefficients(static_cast<float>(rate), 1.0f, 1.0f, 1.0f);
+        const LimitCoefficients limit{k.slewScale, k.followRate, k.followKeep};
+        LimitChains chains;
+        std::vector<double> outLeft(kMaterialFrames), outRight(kMaterialFrames);
+        limitBlock(chains, in.left.data(), in.right.data(), outLeft.data(), outRight.data(),
+                   kMaterialFrames, limit);
+        std::size_t pos = 0;
+        for (auto _ : state) {
+            limitBlock(chains, &in.left[pos], &in.right[pos], &outLeft[pos], &outRight[pos],
+                       kLimitBlock, limit);
+            benchmark::ClobberMemory();
+            pos += kLimitBlock;
+            if (pos == kMaterialFrames)
+                pos = 0;
+        }
+        state.SetItemsProcessed(state.iterations() * kLimitBlock);
+    });
+    registerCase({name, CaseKind::Limit, signal}, b);
+}
+
+template <typename Sample>
+void registerProcessing(const char* path, const char* strengthName, float strength, Material m,
+                        double rate, int block) {
+    const std::string name = processingName(path, strengthName, materialName(m), rate, block);
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+        processMaterial<Sample>(state, material<Sample>(m, rate), rate, strength, block);
+    });
+    registerCase({name, CaseKind::Processing, signalOf<Sample>(m, rate)}, b);
+}
+
+// The guard and the dither alone, frame by frame as the processing loop
+// runs them, on music: their share of a full frame.
+template <typename Sample> void registerParts(const char* path) {
+    const std::string name = std::string("parts/guard+dither/") + path;
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), [](benchmark::State& state) {
+        const Signal<Sample>& in = material<Sample>(Material::Music, 44100.0);
+        std::vector<Sample> outLeft(kMaterialFrames), outRight(kMaterialFrames);
+        dsp::NoiseCounterPair counters;
+        std::uint32_t dither = dsp::kDitherSeed;
+        std::size_t pos = 0;
+        for (auto _ : state) {
+            dsp::guardAndDitherBlock<Sample>(dither, &in.left[pos], &in.right[pos],
+                                             &outLeft[pos], &outRight[pos], kLimitBlock,
+                                             counters);
+            benchmark::ClobberMemory();
+            pos += kLimitBlock;
+            if (pos == kMaterialFrames)
+                pos = 0;
+        }
+        state.SetItemsProcessed(state.iterations() * kLimitBlock);
+    });
+    registerCase({name, CaseKind::Parts, signalName("music", false, false, 44100.0)}, b);
+}
+
+void registerThreads(int threads) {
+    const std::string name = threadsName(threads);
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), [](benchmark::State& state) {
+        processMaterial<float>(state, material<float>(Material::Music, 44100.0), 44100.0, 1.0f,
+                               512);
+    });
+    b->Threads(threads);
+    registerCase({name, CaseKind::Threads, signalName("music", false, false, 44100.0), threads},
+                 b);
+}
+
+void registerAll() {
+    const double rates[] = {44100.0, 96000.0};
+    const int blocks[] = {64, 512, 4096};
+    const struct {
+        const char* name;
+        float value;
+    } strengths[] = {{"0", 0.0f}, {"0.5", 0.5f}, {"1", 1.0f}};
+    const Material nearSilent[] = {Material::Tiny, Material::Decaying, Material::Subnormal};
+
+    for (const double rate : rates) {
+        registerLimit(Material::Music, rate, false);
+        registerLimit(Material::Silence, rate, false);
+    }
+    for (const Material m : nearSilent) {
+        registerLimit(m, 44100.0, false);
+        if (precisionMatters(m))
+            registerLimit(m, 44100.0, true);
+    }
+    for (const Material m : {Material::Music, Material::Silence})
+        for (const auto& s : strengths)
+            for (const double rate : rates)
+                for (const int block : blocks) {
+                    registerProcessing<float>("float", s.name, s.value, m, rate, block);
+                    registerProcessing<double>("double", s.name, s.value, m, rate, block);
+                }
+    for (const Material m : nearSilent)
+        for (const auto& s : strengths) {
+            registerProcessing<float>("float", s.name, s.value, m, 44100.0, 512);
+            registerProcessing<double>("double", s.name, s.value, m, 44100.0, 512);
+        }
+    registerParts<float>("float");
+    registerParts<double>("double");
+
+    std::vector<int> threadCounts = {1, 2, 4, 8};
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (cores > 1 && std::find(threadCounts.begin(), threadCounts.end(), cores) == threadCounts.end())
+        threadCounts.push_back(cores);
+    std::sort(threadCounts.begin(), threadCounts.end());
+    for (const int n : threadCounts)
+        registerThreads(n);
+}
+
+} // namespace
+} // namespace mellix::bench
+
+int main(int argc, char** argv) {
+    mellix::bench::registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    mellix::bench::TableReporter table;
+    benchmark::RunSpecifiedBenchmarks(&table);
+    benchmark::Shutdown();
+    return 0;
+}

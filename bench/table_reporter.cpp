@@ -1,0 +1,138 @@
+#include "table_reporter.h"
+
+#include "bench_cases.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace mellix::bench {
+
+namespace {
+
+// One stereo frame at 44.1 kHz lasts this long.
+constexpr double kRealTimeFrameNs = 1e9 / 44100.0;
+
+const char* kPaths[] = {"float", "double"};
+const char* kStrengths[] = {"0", "0.5", "1"};
+const int kBlocks[] = {64, 512, 4096};
+const double kRates[] = {44100.0, 96000.0};
+const char* kNearSilent[] = {"tiny", "decaying", "subnormal"};
+
+void verdict(const char* what, double measured, const char* relation, double target, bool met) {
+    std::printf("  %-58s %7.2f  (target %s %.2f)  %s\n", what, measured, relation, target,
+                met ? "met" : "MISSED");
+}
+
+} // namespace
+
+bool TableReporter::ReportContext(const Context& context) {
+    std::fprintf(stderr, "%d cpus at %.0f MHz; running %zu cases\n", context.cpu_info.num_cpus,
+                 context.cpu_info.cycles_per_second / 1e6, benchCases().size());
+    return true;
+}
+
+void TableReporter::ReportRuns(const std::vector<Run>& runs) {
+    for (const Run& run : runs) {
+        if (run.error_occurred) {
+            std::fprintf(stderr, "%s: %s\n", run.benchmark_name().c_str(),
+                         run.error_message.c_str());
+            continue;
+        }
+        // With repetitions take the median; a single run stands for itself.
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+        if (!median && !single)
+            continue;
+        const auto rate = run.counters.find("items_per_second");
+        if (rate == run.counters.end() || rate->second.value <= 0.0)
+            continue;
+        const std::string& name = run.run_name.function_name;
+        nsPerFrame[name] = 1e9 / rate->second.value;
+        std::fprintf(stderr, "  %-34s %10.2f ns/frame\n", name.c_str(), nsPerFrame[name]);
+    }
+}
+
+double TableReporter::find(const std::string& name) const {
+    const auto it = nsPerFrame.find(name);
+    return it != nsPerFrame.end() ? it->second : std::nan("");
+}
+
+void TableReporter::Finalize() {
+    printTable();
+    printTargets();
+}
+
+void TableReporter::printTable() const {
+    const double oneThread = find(threadsName(1));
+    std::printf("%-34s %12s %12s %10s %10s\n", "case", "ns/frame", "x realtime", "/ limit",
+                "scaling");
+    for (const BenchCase& c : benchCases()) {
+        const double ns = find(c.name);
+        if (std::isnan(ns))
+            continue;
+        const double limit = find(limitName(c.signal));
+        std::printf("%-34s %12.2f %12.1f %10.3f", c.name.c_str(), ns, kRealTimeFrameNs / ns,
+                    ns / limit);
+        if (c.kind == CaseKind::Threads)
+            std::printf(" %9.1f%%", 100.0 * oneThread / ns / c.threads);
+        std::printf("\n");
+    }
+}
+
+void TableReporter::printTargets() const {
+    std::printf("\nTargets (medians; worst case over block sizes and rates where they vary)\n");
+    char what[128];
+    for (const char* path : kPaths) {
+        double worstLimit = 0.0, worstFrozen = 1e300, worstSilence = 1e300;
+        for (const double rate : kRates) {
+            const std::string music = signalName("music", false, false, rate);
+            for (const int block : kBlocks) {
+                const double s1 = find(processingName(path, "1", "music", rate, block));
+                const double s0 = find(processingName(path, "0", "music", rate, block));
+                const double quiet = find(processingName(path, "1", "silence", rate, block));
+                worstLimit = std::max(worstLimit, s1 / find(limitName(music)));
+                worstFrozen = std::min(worstFrozen, s1 / s0);
+                worstSilence = std::min(worstSilence, s1 / quiet);
+            }
+        }
+        std::snprintf(what, sizeof what, "%s, strength 1, music: time / limit", path);
+        verdict(what, worstLimit, "<=", 1.10, worstLimit <= 1.10);
+        std::snprintf(what, sizeof what, "%s, music: strength 1 time / strength 0 time", path);
+        verdict(what, worstFrozen, ">=", 8.0, worstFrozen >= 8.0);
+        std::snprintf(what, sizeof what, "%s, strength 1: music time / silence time", path);
+        verdict(what, worstSilence, ">=", 3.0, worstSilence >= 3.0);
+    }
+    double worstPaths = 0.0;
+    for (const double rate : kRates)
+        for (const int block : kBlocks)
+            worstPaths = std::max(worstPaths,
+                                  find(processingName("double", "1", "music", rate, block)) /
+                                      find(processingName("float", "1", "music", rate, block)));
+    verdict("double / float, strength 1, music", worstPaths, "<=", 1.05, worstPaths <= 1.05);
+
+    const double eight = find(threadsName(1)) / find(threadsName(8));
+    verdict("8 instances on 8 threads: frames per second / one", eight, ">=", 7.0, eight >= 7.0);
+
+    for (const char* path : kPaths) {
+        const double parts = find(std::string("parts/guard+dither/") + path);
+        const double frame = find(processingName(path, "1", "music", 44100.0, 512));
+        std::snprintf(what, sizeof what, "%s: guard and dither alone / strength-1 frame", path);
+        verdict(what, parts / frame, "<=", 0.10, parts / frame <= 0.10);
+    }
+
+    for (const char* path : kPaths) {
+        double worst = 0.0;
+        for (const char* strength : kStrengths) {
+            const double music = find(processingName(path, strength, "music", 44100.0, 512));
+            for (const char* material : kNearSilent)
+                worst = std::max(
+                    worst, find(processingName(path, strength, material, 44100.0, 512)) / music);
+        }
+        std::snprintf(what, sizeof what, "%s: near-silent time / music time, every strength",
+                      path);
+        verdict(what, worst, "<=", 1.10, worst <= 1.10);
+    }
+}
+
+} // namespace mellix::bench

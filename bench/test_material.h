@@ -1,0 +1,28 @@
+// Deterministic input material for the benchmarks: music-like stereo
+// (harmonics, transients, noise), digital silence, and the near-silent
+// signals that would breed subnormal numbers in an unguarded chain.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace mellix::bench {
+
+enum class Material { Music, Silence, Tiny, Decaying, Subnormal };
+
+const char* materialName(Material material);
+
+// Every material is this many frames long, a multiple of every block size.
+inline constexpr std::size_t kMaterialFrames = 65536;
+
+struct StereoSignal {
+    std::vector<double> left;
+    std::vector<double> right;
+};
+
+// The material at a sample rate, for the given sample type's precision:
+// the subnormal material is subnormal in that type (float or double).
+StereoSignal makeMaterial(Material material, double sampleRate, bool doublePrecision);
+
+} // namespace mellix::bench
