@@ -1,0 +1,172 @@
+// Each shortcut of the optimised path against the library call or the plain
+// loop it replaces, over every input class it can receive: the exponent
+// arithmetic of the dither (frexp, pow of two), the sine's identity range,
+// and the guard noise computed ahead in vectorised chunks.
+#include "dsp/dither.h"
+#include "dsp/exact_exponent.h"
+#include "dsp/guard_noise.h"
+#include "dsp/sine_shortcut.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace mellix::dsp {
+namespace {
+
+std::uint64_t bits(double x) {
+    return std::bit_cast<std::uint64_t>(x);
+}
+
+// Doubles of every class: both zeros, every subnormal bit length, every
+// biased exponent (with the smallest, largest and random mantissas), both
+// infinities, quiet and signalling NaNs with payloads; both signs of each.
+std::vector<double> everyExponentClass() {
+    std::mt19937_64 rng(7);
+    std::vector<double> values;
+    const auto add = [&](std::uint64_t pattern) {
+        values.push_back(std::bit_cast<double>(pattern));
+        values.push_back(std::bit_cast<double>(pattern | (std::uint64_t{1} << 63)));
+    };
+    const std::uint64_t mantissaMask = (std::uint64_t{1} << 52) - 1;
+    add(0);
+    for (int length = 1; length <= 52; ++length) {
+        const std::uint64_t top = std::uint64_t{1} << (length - 1);
+        add(top);
+        add(top | (top - 1));
+        add(top | (rng() & (top - 1)));
+    }
+    for (std::uint64_t biased = 1; biased <= 2046; ++biased) {
+        add(biased << 52);
+        add((biased << 52) | mantissaMask);
+        add((biased << 52) | (rng() & mantissaMask));
+    }
+    add(std::uint64_t{0x7ff} << 52);                       // infinity
+    add((std::uint64_t{0x7ff} << 52) | (std::uint64_t{1} << 51)); // quiet NaN
+    add((std::uint64_t{0x7ff} << 52) | 1);                 // signalling NaN
+    add((std::uint64_t{0x7ff} << 52) | (rng() & mantissaMask) | 1);
+    return values;
+}
+
+TEST(ExactExponent, FrexpExponentMatchesTheLibraryForEveryClass) {
+    for (const double x : everyExponentClass()) {
+        int expected = 0;
+        std::frexp(x, &expected);
+        ASSERT_EQ(frexpExponent(x), expected) << std::hexfloat << x;
+    }
+}
+
+// The float path takes the exponent of the result rounded to float: every
+// float class, including subnormal floats, which are normal as doubles, and
+// doubles that round to a float infinity.
+TEST(ExactExponent, FloatPathExponentMatchesTheLibraryForEveryClass) {
+    std::vector<double> inputs = everyExponentClass();
+    for (std::uint32_t biased = 0; biased <= 255; ++biased)
+        for (const std::uint32_t mantissa : {0u, 1u, 0x400000u, 0x7fffffu, 0x123457u})
+            for (const std::uint32_t sign : {0u, 0x80000000u})
+                inputs.push_back(std::bit_cast<float>(sign | (biased << 23) | mantissa));
+    inputs.push_back(3.4028235677973366e38); // rounds to float infinity
+    inputs.push_back(-1e300);
+    for (const double y : inputs) {
+        int expected = 0;
+        std::frexp(static_cast<double>(static_cast<float>(y)), &expected);
+        ASSERT_EQ(ditherExponent<float>(y), expected) << std::hexfloat << y;
+        std::frexp(y, &expected);
+        ASSERT_EQ(ditherExponent<double>(y), expected) << std::hexfloat << y;
+    }
+}
+
+// Beyond the reachable range on both sides: overflow to infinity, the
+// subnormal powers, the tie at 2^-1075 and the zeros below.
+TEST(ExactExponent, PowerOfTwoMatchesPowForEveryExponent) {
+    for (int k = -1200; k <= 1200; ++k) {
+        const double expected = std::pow(2.0, static_cast<double>(k));
+        ASSERT_EQ(bits(powerOfTwo(k)), bits(expected)) << k;
+        if (k >= -1022) {
+            ASSERT_EQ(bits(powerOfTwoFromSmallestNormal(k)), bits(expected)) << k;
+        }
+    }
+}
+
+// The dither's power for every exponent frexp can report (-1073 to 1024, and
+// 0 for zeros, infinities and NaN).
+TEST(ExactExponent, DitherPowerCoversEveryReachableExponent) {
+    for (int e = -1073; e <= 1024; ++e)
+        ASSERT_EQ(bits(ditherPower(e)), bits(std::pow(2.0, static_cast<double>(e + 62)))) << e;
+}
+
+// sin(a) == a for every magnitude below the bound: each binade from the
+// smallest subnormal up, at its edges and at random mantissas, both signs,
+// and the largest double below the bound itself.
+TEST(SineShortcut, LibrarySinReturnsEveryArgumentBelowTheBound) {
+    std::mt19937_64 rng(11);
+    std::vector<double> below = {0.0, std::nextafter(kSineIdentityBound, 0.0)};
+    for (double binade = std::numeric_limits<double>::denorm_min(); binade < kSineIdentityBound;
+         binade *= 2.0) {
+        below.push_back(binade);
+        below.push_back(std::nextafter(binade * 2.0, 0.0));
+        for (int i = 0; i < 64; ++i)
+            below.push_back(binade * std::uniform_real_distribution<double>(1.0, 2.0)(rng));
+    }
+    for (const double magnitude : below)
+        for (const double a : {magnitude, -magnitude}) {
+            ASSERT_LT(std::fabs(a), kSineIdentityBound);
+            ASSERT_EQ(bits(std::sin(a)), bits(a)) << std::hexfloat << a;
+        }
+}
+
+// Everywhere else stageSine is the library's sin: at the bound and above it,
+// at infinities and NaN.
+TEST(SineShortcut, StageSineIsTheLibrarySinOnEveryInput) {
+    std::mt19937_64 rng(12);
+    std::vector<double> inputs = {kSineIdentityBound,
+                                  std::nextafter(kSineIdentityBound, 1.0),
+                                  -kSineIdentityBound,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  1e300,
+                                  3.141592653589793};
+    for (int i = 0; i < 100000; ++i)
+        inputs.push_back(std::ldexp(std::uniform_real_distribution<double>(-1.0, 1.0)(rng),
+                                    static_cast<int>(rng() % 80) - 70));
+    for (const double a : inputs) {
+        const double expected = std::sin(a);
+        if (std::isnan(expected))
+            ASSERT_TRUE(std::isnan(stageSine(a))) << a;
+        else
+            ASSERT_EQ(bits(stageSine(a)), bits(expected)) << std::hexfloat << a;
+    }
+}
+
+// The chunked noise against stepGuardNoise, over more than a whole counter
+// period, from starts at and around the wrap and the overflow of c * c, in
+// chunks of every size the processing loop uses; both builds of the loop.
+TEST(GuardNoiseFill, MatchesStepwiseNoiseOverAWholePeriod) {
+    const std::int32_t chunks[] = {1, 7, 256};
+    const std::int32_t starts[] = {0, kRightCounterStart, kCounterPeriod - 3, kCounterPeriod, 46339};
+    for (const auto fill : {&fillGuardNoise, &fillGuardNoiseBaseline})
+        for (const std::int32_t chunk : chunks)
+            for (const std::int32_t start : starts) {
+                std::int32_t stepped = start;
+                std::int32_t filled = start;
+                std::vector<double> noise(static_cast<std::size_t>(chunk));
+                const std::int32_t steps = chunk == 256 ? kCounterPeriod + 1000 : 5000;
+                for (std::int32_t done = 0; done < steps; done += chunk) {
+                    fill(filled, noise.data(), chunk);
+                    for (std::int32_t i = 0; i < chunk; ++i)
+                        ASSERT_EQ(bits(noise[static_cast<std::size_t>(i)]),
+                                  bits(stepGuardNoise(stepped)))
+                            << "start " << start << " step " << done + i;
+                    ASSERT_EQ(filled, stepped);
+                }
+            }
+}
+
+} // namespace
+} // namespace mellix::dsp
