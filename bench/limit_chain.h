@@ -39,10 +39,11 @@ inline void limitBlock(LimitChains& chains, const double* inLeft, const double* 
     for (std::size_t i = 0; i < frames; ++i) {
         double l = inLeft[i];
         double r = inRight[i];
-        for (LimitStage& stage : chains.left)
-            l = limitStage(stage, l, k);
-        for (LimitStage& stage : chains.right)
-            r = limitStage(stage, r, k);
+        // Interleaved: one channel's stage overlaps the other's.
+        for (int s = 0; s < 5; ++s) {
+            l = limitStage(chains.left[s], l, k);
+            r = limitStage(chains.right[s], r, k);
+        }
         outLeft[i] = l;
         outRight[i] = r;
     }

@@ -15,24 +15,49 @@ struct GainStage {
     double gain = 1.0;       // the averaged gain, always within [0, 1]
 };
 
+// The gain update and its application, once the slew is known. A gain above
+// 1 is held at 1 and passes the sample, one below 0 is held at 0 and
+// multiplies it by 0, any other is multiplied in (1 passes unchanged). A NaN
+// update is dropped: the previous gain applies. Branches rather than selects:
+// predicted, they let the next stage start before this one's sine is done.
+inline double followAndApply(GainStage& stage, double x, double slew, const BlockCoefficients& k) {
+    const double update =
+        ((1.0 - stageSine(slew * k.slewScale)) * k.followRate) + (k.followKeep * stage.gain);
+    if (update > 1.0) {
+        stage.gain = 1.0;
+        return x;
+    }
+    if (update < 0.0) {
+        stage.gain = 0.0;
+        return x * 0.0;
+    }
+    if (update == 1.0) {
+        stage.gain = 1.0;
+        return x;
+    }
+    if (update != update) [[unlikely]]
+        return stage.gain == 1.0 ? x : x * stage.gain;
+    stage.gain = update;
+    return x * update;
+}
+
 // One frame through one stage; returns the attenuated sample.
 //
 // A non-finite sample or coefficient would otherwise leave NaN in the stage
-// for the rest of its life. So a NaN gain update is dropped (the previous gain
-// applies) and a non-finite sample is never remembered; the bad sample itself
-// still passes through. For finite input this is exactly the plain update:
-// a gain above 1 is held at 1 and passes the sample, one below 0 is held at 0
-// and multiplies it by 0, any other is multiplied in (1 passes unchanged).
-// Written with selects, so the only branch is the sine's.
+// for the rest of its life. So a NaN gain update is dropped and a non-finite
+// sample is never remembered; the bad sample itself still passes through.
+// For finite input this is exactly the plain update.
 inline double stageStep(GainStage& stage, double x, const BlockCoefficients& k) {
     const double slew = std::fabs(x - stage.lastSample);
     stage.lastSample = std::isfinite(x) ? x : stage.lastSample;
-    const double update =
-        ((1.0 - stageSine(slew * k.slewScale)) * k.followRate) + (k.followKeep * stage.gain);
-    const double held = update > 1.0 ? 1.0 : (update < 0.0 ? 0.0 : update);
-    const double gain = update != update ? stage.gain : held;
-    stage.gain = gain;
-    return gain == 1.0 ? x : x * gain;
+    return followAndApply(stage, x, slew, k);
+}
+
+// stageStep for a sample known to be finite: it is always remembered.
+inline double finiteStageStep(GainStage& stage, double x, const BlockCoefficients& k) {
+    const double slew = std::fabs(x - stage.lastSample);
+    stage.lastSample = x;
+    return followAndApply(stage, x, slew, k);
 }
 
 } // namespace mellix::dsp

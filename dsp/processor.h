@@ -24,6 +24,15 @@ struct ProcessorState {
     std::array<GainStage, kStagesPerChannel> right{};
 };
 
+// Every gain within [0, 1] (a negative zero included), none NaN: then so is
+// every gain the block stores or applies.
+inline bool gainsWithinUnit(const std::array<GainStage, kStagesPerChannel>& chain) {
+    for (const GainStage& stage : chain)
+        if (!(stage.gain >= 0.0 && stage.gain <= 1.0))
+            return false;
+    return true;
+}
+
 inline double runChain(std::array<GainStage, kStagesPerChannel>& chain, double x,
                        const BlockCoefficients& k) {
     for (GainStage& stage : chain)
@@ -31,8 +40,21 @@ inline double runChain(std::array<GainStage, kStagesPerChannel>& chain, double x
     return x;
 }
 
-// The guard noise is computed this many frames ahead, into the stack.
-inline constexpr std::int32_t kNoiseChunk = 256;
+// Frames are processed in tiles of up to this many: the guard noise and the
+// guarded inputs of a tile first, then its chains, then its output steps.
+inline constexpr std::int32_t kTileFrames = 128;
+
+// Whether an output channel overlaps an input channel other than by being
+// the same array. Then a frame may read what an earlier frame wrote, so
+// tiles (which read a tile's inputs before writing its outputs) shrink to
+// one frame.
+template <typename Sample>
+bool overlapsShifted(const Sample* out, const Sample* in, std::int32_t frames) {
+    const auto o = reinterpret_cast<std::uintptr_t>(out);
+    const auto i = reinterpret_cast<std::uintptr_t>(in);
+    const auto bytes = static_cast<std::uintptr_t>(frames) * sizeof(Sample);
+    return o != i && o < i + bytes && i < o + bytes;
+}
 
 // Output gain, dry/wet mix, dither and the store of one frame.
 template <typename Sample>
@@ -61,7 +83,8 @@ inline void finishFrame(double l, double r, double dryL, double dryR, const Bloc
 //   frozen      no gain can move this block (strength 0): fixed multiplies
 //   dither      the instance's xorshift state
 //   countL/R    the guard counters, stepping through the block's claimed range
-//   noiseL/R    the guard noise of the next kNoiseChunk frames
+//   dryL/R      a tile's guard noise, then its guarded inputs (the dry samples)
+//   wetL/R      a tile's samples after the chains
 template <typename Sample>
 void processBlock(ProcessorState& state, const Sample* inLeft, const Sample* inRight,
                   Sample* outLeft, Sample* outRight, std::int32_t frames,
@@ -74,35 +97,65 @@ void processBlock(ProcessorState& state, const Sample* inLeft, const Sample* inR
     auto right = state.right;
     std::uint32_t dither = state.ditherState;
     const bool frozen = gainsFrozen(k, left, right);
+    const bool inRange = gainsWithinUnit(left) && gainsWithinUnit(right);
     FrozenChain<kStagesPerChannel> frozenLeft(left);
     FrozenChain<kStagesPerChannel> frozenRight(right);
-    double noiseL[kNoiseChunk];
-    double noiseR[kNoiseChunk];
-    for (std::int32_t start = 0; start < frames; start += kNoiseChunk) {
-        const std::int32_t n = std::min(kNoiseChunk, frames - start);
-        fillGuardNoise(countL, noiseL, n);
-        fillGuardNoise(countR, noiseR, n);
-        for (std::int32_t j = 0; j < n; ++j) {
-            const std::int32_t i = start + j;
-            const double dryL = guardInput(static_cast<double>(inLeft[i]), noiseL[j]);
-            const double dryR = guardInput(static_cast<double>(inRight[i]), noiseR[j]);
-            double l = dryL;
-            double r = dryR;
-            if (frozen) {
-                frozenLeft.remember(dryL);
-                frozenRight.remember(dryR);
-                l = frozenLeft.run(l);
-                r = frozenRight.run(r);
+    const bool shifted = overlapsShifted(outLeft, inLeft, frames) ||
+                         overlapsShifted(outLeft, inRight, frames) ||
+                         overlapsShifted(outRight, inLeft, frames) ||
+                         overlapsShifted(outRight, inRight, frames);
+    const std::int32_t tile = shifted ? 1 : kTileFrames;
+    double dryL[kTileFrames];
+    double dryR[kTileFrames];
+    double wetL[kTileFrames];
+    double wetR[kTileFrames];
+    // One loop per kind of chain, so that the frame loop holds no test of it.
+    const auto run = [&](auto&& chain) {
+        for (std::int32_t start = 0; start < frames; start += tile) {
+            const std::int32_t n = std::min(tile, frames - start);
+            fillGuardNoise(countL, dryL, n);
+            fillGuardNoise(countR, dryR, n);
+            for (std::int32_t j = 0; j < n; ++j) {
+                dryL[j] = guardInput(static_cast<double>(inLeft[start + j]), dryL[j]);
+                dryR[j] = guardInput(static_cast<double>(inRight[start + j]), dryR[j]);
+            }
+            for (std::int32_t j = 0; j < n; ++j) {
+                double l = dryL[j];
+                double r = dryR[j];
+                chain(l, r);
+                wetL[j] = l;
+                wetR[j] = r;
+            }
+            for (std::int32_t j = 0; j < n; ++j)
+                finishFrame<Sample>(wetL[j], wetR[j], dryL[j], dryR[j], k, dither,
+                                    &outLeft[start + j], &outRight[start + j]);
+        }
+    };
+    if (frozen) {
+        run([&](double& l, double& r) {
+            frozenLeft.remember(l);
+            frozenRight.remember(r);
+            l = frozenLeft.run(l);
+            r = frozenRight.run(r);
+        });
+    } else {
+        run([&](double& l, double& r) {
+            // The channels are independent: interleaved, one channel's
+            // stage overlaps the other's. With every gain within [0, 1] a
+            // finite sample stays finite through the chain, so the stages
+            // need no test of it.
+            if (inRange && std::isfinite(l) && std::isfinite(r)) {
+                for (std::size_t s = 0; s < kStagesPerChannel; ++s) {
+                    l = finiteStageStep(left[s], l, k);
+                    r = finiteStageStep(right[s], r, k);
+                }
             } else {
-                // The channels are independent: interleaved, one channel's
-                // stage overlaps the other's.
-                for (int s = 0; s < kStagesPerChannel; ++s) {
-                    l = stageStep(left[static_cast<std::size_t>(s)], l, k);
-                    r = stageStep(right[static_cast<std::size_t>(s)], r, k);
+                for (std::size_t s = 0; s < kStagesPerChannel; ++s) {
+                    l = stageStep(left[s], l, k);
+                    r = stageStep(right[s], r, k);
                 }
             }
-            finishFrame<Sample>(l, r, dryL, dryR, k, dither, &outLeft[i], &outRight[i]);
-        }
+        });
     }
     if (frozen) {
         frozenLeft.storeLastSamples(left);
@@ -124,10 +177,10 @@ void guardAndDitherBlock(std::uint32_t& ditherState, const Sample* inLeft, const
     std::int32_t countL = reserveCounterSteps(counters.left, frames);
     std::int32_t countR = reserveCounterSteps(counters.right, frames);
     std::uint32_t dither = ditherState;
-    double noiseL[kNoiseChunk];
-    double noiseR[kNoiseChunk];
-    for (std::int32_t start = 0; start < frames; start += kNoiseChunk) {
-        const std::int32_t n = std::min(kNoiseChunk, frames - start);
+    double noiseL[kTileFrames];
+    double noiseR[kTileFrames];
+    for (std::int32_t start = 0; start < frames; start += kTileFrames) {
+        const std::int32_t n = std::min(kTileFrames, frames - start);
         fillGuardNoise(countL, noiseL, n);
         fillGuardNoise(countR, noiseR, n);
         for (std::int32_t j = 0; j < n; ++j) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -20,11 +21,14 @@
 namespace mellix::test {
 namespace {
 
+const char* const kLayouts[] = {"", " in place", " shifted forward", " shifted back",
+                                 " crossed"};
+
 std::string describe(const BlockPlan& p, int block) {
     char text[200];
     std::snprintf(text, sizeof text,
                   "block %d: %s%s, %d frames, rate %a, strength %a, output %a, dryWet %a", block,
-                  p.doublePath ? "double" : "float", p.inPlace ? " in place" : "", p.frames,
+                  p.doublePath ? "double" : "float", kLayouts[static_cast<int>(p.layout)], p.frames,
                   static_cast<double>(p.sampleRate), static_cast<double>(p.strength),
                   static_cast<double>(p.output), static_cast<double>(p.dryWet));
     return text;
@@ -65,27 +69,66 @@ void expectSameState(const ReferenceState& ref, const dsp::ProcessorState& dsp,
     }
 }
 
-// Runs one block through both; `process` is the optimised side.
+// The channel buffers of one call and the four pointers into them, laid out
+// as the plan says: outputs apart from the inputs, the same arrays, the same
+// buffers shifted by a few frames either way, or left and right crossed.
+template <typename Sample> struct CallBuffers {
+    static constexpr std::size_t kShift = 3;
+    std::vector<Sample> left, right, outLeft, outRight;
+    Sample *inL = nullptr, *inR = nullptr, *outL = nullptr, *outR = nullptr;
+
+    CallBuffers(const std::vector<Sample>& l, const std::vector<Sample>& r, Layout layout) {
+        const std::size_t n = l.size();
+        left.assign(n + kShift, Sample{});
+        right.assign(n + kShift, Sample{});
+        std::copy(l.begin(), l.end(), left.begin() + (layout == Layout::ShiftedBack ? kShift : 0));
+        std::copy(r.begin(), r.end(), right.begin() + (layout == Layout::ShiftedBack ? kShift : 0));
+        switch (layout) {
+        case Layout::Separate:
+            outLeft.assign(n, Sample{});
+            outRight.assign(n, Sample{});
+            point(left.data(), right.data(), outLeft.data(), outRight.data());
+            break;
+        case Layout::InPlace:
+            point(left.data(), right.data(), left.data(), right.data());
+            break;
+        case Layout::ShiftedForward:
+            point(left.data(), right.data(), left.data() + kShift, right.data() + kShift);
+            break;
+        case Layout::ShiftedBack:
+            point(left.data() + kShift, right.data() + kShift, left.data(), right.data());
+            break;
+        case Layout::Crossed:
+            point(left.data(), right.data(), right.data(), left.data());
+            break;
+        }
+    }
+
+    void point(Sample* il, Sample* ir, Sample* ol, Sample* orr) {
+        inL = il;
+        inR = ir;
+        outL = ol;
+        outR = orr;
+    }
+};
+
+// Runs one block through both, on identically laid out copies, and compares
+// every buffer afterwards; `process` is the optimised side.
 template <typename Sample, typename Process>
 void compareBlock(RandomSession& session, const BlockPlan& plan, ReferenceState& ref,
                   Process&& process, const std::string& where) {
     std::vector<Sample> inL, inR;
     session.fill(inL, inR, plan.frames);
-    std::vector<Sample> refL = inL, refR = inR; // the reference runs in place
-    referenceProcess<Sample>(ref, refL.data(), refR.data(), refL.data(), refR.data(), plan.frames,
-                             plan.sampleRate, plan.strength, plan.output, plan.dryWet);
-    std::vector<Sample> outL, outR;
-    if (plan.inPlace) {
-        outL = inL;
-        outR = inR;
-        process(outL.data(), outR.data(), outL.data(), outR.data());
-    } else {
-        outL.assign(inL.size(), Sample{});
-        outR.assign(inR.size(), Sample{});
-        process(inL.data(), inR.data(), outL.data(), outR.data());
-    }
-    expectSameSamples(refL, outL, "left", where);
-    expectSameSamples(refR, outR, "right", where);
+    CallBuffers<Sample> expected(inL, inR, plan.layout);
+    CallBuffers<Sample> actual(inL, inR, plan.layout);
+    referenceProcess<Sample>(ref, expected.inL, expected.inR, expected.outL, expected.outR,
+                             plan.frames, plan.sampleRate, plan.strength, plan.output,
+                             plan.dryWet);
+    process(actual.inL, actual.inR, actual.outL, actual.outR);
+    expectSameSamples(expected.left, actual.left, "left buffer", where);
+    expectSameSamples(expected.right, actual.right, "right buffer", where);
+    expectSameSamples(expected.outLeft, actual.outLeft, "left output", where);
+    expectSameSamples(expected.outRight, actual.outRight, "right output", where);
 }
 
 struct OracleRun {

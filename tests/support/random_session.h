@@ -13,9 +13,12 @@
 
 namespace mellix::test {
 
+// Where a call's outputs lie relative to its inputs.
+enum class Layout { Separate, InPlace, ShiftedForward, ShiftedBack, Crossed };
+
 struct BlockPlan {
     bool doublePath;
-    bool inPlace;
+    Layout layout;
     float sampleRate;
     float strength;
     float output;
@@ -39,7 +42,11 @@ class RandomSession {
         }
         BlockPlan plan{};
         plan.doublePath = rng() % 2 == 0;
-        plan.inPlace = rng() % 3 == 0;
+        constexpr Layout kLayouts[] = {Layout::Separate,       Layout::Separate,
+                                       Layout::Separate,       Layout::InPlace,
+                                       Layout::InPlace,        Layout::ShiftedForward,
+                                       Layout::ShiftedBack,    Layout::Crossed};
+        plan.layout = pick(kLayouts);
         plan.strength = params[0];
         plan.output = params[1];
         plan.dryWet = params[2];
