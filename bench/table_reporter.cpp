@@ -20,9 +20,25 @@ const double kRates[] = {44100.0, 96000.0};
 const char* kNearSilent[] = {"tiny", "decaying", "subnormal"};
 
 void verdict(const char* what, double measured, const char* relation, double target, bool met) {
+    if (std::isnan(measured)) {
+        std::printf("  %-58s     n/a  (target %s %.2f)  not measured\n", what, relation, target);
+        return;
+    }
     std::printf("  %-58s %7.2f  (target %s %.2f)  %s\n", what, measured, relation, target,
                 met ? "met" : "MISSED");
 }
+
+// The worst of a set of ratios; NaN (not measured) if any is missing.
+struct Worst {
+    double value;
+    bool highest;
+    void add(double ratio) {
+        if (std::isnan(ratio) || std::isnan(value))
+            value = std::nan("");
+        else
+            value = highest ? std::max(value, ratio) : std::min(value, ratio);
+    }
+};
 
 } // namespace
 
@@ -84,32 +100,32 @@ void TableReporter::printTargets() const {
     std::printf("\nTargets (medians; worst case over block sizes and rates where they vary)\n");
     char what[128];
     for (const char* path : kPaths) {
-        double worstLimit = 0.0, worstFrozen = 1e300, worstSilence = 1e300;
+        Worst worstLimit{0.0, true}, worstFrozen{1e300, false}, worstSilence{1e300, false};
         for (const double rate : kRates) {
             const std::string music = signalName("music", false, false, rate);
             for (const int block : kBlocks) {
                 const double s1 = find(processingName(path, "1", "music", rate, block));
                 const double s0 = find(processingName(path, "0", "music", rate, block));
                 const double quiet = find(processingName(path, "1", "silence", rate, block));
-                worstLimit = std::max(worstLimit, s1 / find(limitName(music)));
-                worstFrozen = std::min(worstFrozen, s1 / s0);
-                worstSilence = std::min(worstSilence, s1 / quiet);
+                worstLimit.add(s1 / find(limitName(music)));
+                worstFrozen.add(s1 / s0);
+                worstSilence.add(s1 / quiet);
             }
         }
         std::snprintf(what, sizeof what, "%s, strength 1, music: time / limit", path);
-        verdict(what, worstLimit, "<=", 1.10, worstLimit <= 1.10);
+        verdict(what, worstLimit.value, "<=", 1.10, worstLimit.value <= 1.10);
         std::snprintf(what, sizeof what, "%s, music: strength 1 time / strength 0 time", path);
-        verdict(what, worstFrozen, ">=", 8.0, worstFrozen >= 8.0);
+        verdict(what, worstFrozen.value, ">=", 8.0, worstFrozen.value >= 8.0);
         std::snprintf(what, sizeof what, "%s, strength 1: music time / silence time", path);
-        verdict(what, worstSilence, ">=", 3.0, worstSilence >= 3.0);
+        verdict(what, worstSilence.value, ">=", 3.0, worstSilence.value >= 3.0);
     }
-    double worstPaths = 0.0;
+    Worst worstPaths{0.0, true};
     for (const double rate : kRates)
         for (const int block : kBlocks)
-            worstPaths = std::max(worstPaths,
-                                  find(processingName("double", "1", "music", rate, block)) /
-                                      find(processingName("float", "1", "music", rate, block)));
-    verdict("double / float, strength 1, music", worstPaths, "<=", 1.05, worstPaths <= 1.05);
+            worstPaths.add(find(processingName("double", "1", "music", rate, block)) /
+                           find(processingName("float", "1", "music", rate, block)));
+    verdict("double / float, strength 1, music", worstPaths.value, "<=", 1.05,
+            worstPaths.value <= 1.05);
 
     const double eight = find(threadsName(1)) / find(threadsName(8));
     verdict("8 instances on 8 threads: frames per second / one", eight, ">=", 7.0, eight >= 7.0);
@@ -122,16 +138,15 @@ void TableReporter::printTargets() const {
     }
 
     for (const char* path : kPaths) {
-        double worst = 0.0;
+        Worst worst{0.0, true};
         for (const char* strength : kStrengths) {
             const double music = find(processingName(path, strength, "music", 44100.0, 512));
             for (const char* material : kNearSilent)
-                worst = std::max(
-                    worst, find(processingName(path, strength, material, 44100.0, 512)) / music);
+                worst.add(find(processingName(path, strength, material, 44100.0, 512)) / music);
         }
         std::snprintf(what, sizeof what, "%s: near-silent time / music time, every strength",
                       path);
-        verdict(what, worst, "<=", 1.10, worst <= 1.10);
+        verdict(what, worst.value, "<=", 1.10, worst.value <= 1.10);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "exact_exponent.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace mellix::dsp {
@@ -40,13 +42,40 @@ inline double ditherPower(int exponent) {
     return powerOfTwoFromSmallestNormal(exponent + kDitherExponentOffset);
 }
 
+// ditherPower(ditherExponent<Sample>(y)) in integer arithmetic on the bits,
+// with no branch that depends on the sample except for subnormal doubles:
+// zeros, which silence and the guard's zero-noise frames produce at random,
+// would otherwise cost a mispredicted branch each. The power's biased
+// exponent is the sample's plus 63; a zero, an infinity or a NaN (frexp
+// exponent 0) gives 2^62; above the largest double it saturates to the
+// biased exponent 2047, which with a zero mantissa is infinity.
+template <typename Sample> inline double ditherScaleOf(double y) {
+    const double v = sizeof(Sample) == sizeof(float) ? static_cast<double>(static_cast<float>(y)) : y;
+    const std::uint64_t b = std::bit_cast<std::uint64_t>(v);
+    if constexpr (sizeof(Sample) != sizeof(float)) {
+        // Subnormal (a widened float never is one).
+        if ((b << 1) - 1 < (std::uint64_t{1} << (kMantissaBits + 1)) - 1) [[unlikely]]
+            return ditherPower(frexpExponent(v));
+    }
+    const int biased = static_cast<int>((b >> kMantissaBits) & kExponentMask);
+    const int special = ((biased + 1) & static_cast<int>(kExponentMask)) <= 1 ? 1 : 0;
+    const int normal = std::min(biased + 63, static_cast<int>(kExponentMask));
+    const int field = normal + special * ((kDitherExponentOffset + kExponentBias) - normal);
+    return std::bit_cast<double>(static_cast<std::uint64_t>(field) << kMantissaBits);
+}
+
+// Dithers one result for the output type Sample with a generator state
+// already stepped for it.
+template <typename Sample> inline double ditherWith(double y, std::uint32_t stepped) {
+    const double offset = ditherScaleOf<Sample>(y) *
+                          ((static_cast<double>(stepped) - kDitherCentre) * ditherScale<Sample>());
+    return offset + y;
+}
+
 // Dithers one result for the output type Sample and steps the generator.
 template <typename Sample> inline double ditherOutput(double y, std::uint32_t& state) {
-    const int exponent = ditherExponent<Sample>(y);
     state = xorshiftStep(state);
-    const double offset =
-        ditherPower(exponent) * ((static_cast<double>(state) - kDitherCentre) * ditherScale<Sample>());
-    return offset + y;
+    return ditherWith<Sample>(y, state);
 }
 
 } // namespace mellix::dsp

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace mellix::dsp {
 
@@ -26,10 +27,10 @@ bool gainsFrozen(const BlockCoefficients& k, const std::array<GainStage, Stages>
     return true;
 }
 
-// One channel's frozen chain: the gains and whether each is exactly 1.
+// One channel's frozen chain: its five fixed gains.
 template <std::size_t Stages> struct FrozenChain {
     std::array<double, Stages> gain;
-    std::array<bool, Stages> unity;
+    bool identity = true; // every gain exactly 1
     // The last finite guarded input of the block, and whether there was one.
     double lastFinite = 0.0;
     bool sawFinite = false;
@@ -37,23 +38,32 @@ template <std::size_t Stages> struct FrozenChain {
     explicit FrozenChain(const std::array<GainStage, Stages>& stages) {
         for (std::size_t s = 0; s < Stages; ++s) {
             gain[s] = stages[s].gain;
-            unity[s] = stages[s].gain == 1.0;
+            identity = identity && stages[s].gain == 1.0;
         }
     }
 
+    // A stage passes its sample unchanged at gain 1 and multiplies it in
+    // otherwise; x * 1.0 is x itself for every x the chain receives (it is
+    // never a signalling NaN: the guard's addition made it), so the
+    // multiplies need no test of the gain.
     double run(double x) const {
+        if (identity)
+            return x;
         for (std::size_t s = 0; s < Stages; ++s)
-            x = unity[s] ? x : x * gain[s];
+            x = x * gain[s];
         return x;
     }
 
     // A gain in [0, 1] keeps a finite sample finite and a non-finite one
     // non-finite, so every stage remembers the value the last finite guarded
-    // input had on reaching it.
-    void remember(double guarded) {
-        const bool finite = std::isfinite(guarded);
-        lastFinite = finite ? guarded : lastFinite;
-        sawFinite = sawFinite || finite;
+    // input had on reaching it. Called with each tile's guarded inputs.
+    void remember(const double* guarded, std::int32_t n) {
+        for (std::int32_t j = n - 1; j >= 0; --j)
+            if (std::isfinite(guarded[j])) {
+                lastFinite = guarded[j];
+                sawFinite = true;
+                return;
+            }
     }
 
     void storeLastSamples(std::array<GainStage, Stages>& stages) const {
@@ -62,7 +72,7 @@ template <std::size_t Stages> struct FrozenChain {
         double x = lastFinite;
         for (std::size_t s = 0; s < Stages; ++s) {
             stages[s].lastSample = x;
-            x = unity[s] ? x : x * gain[s];
+            x = x * gain[s];
         }
     }
 };

@@ -23,7 +23,10 @@ struct GainStage {
 inline double followAndApply(GainStage& stage, double x, double slew, const BlockCoefficients& k) {
     const double update =
         ((1.0 - stageSine(slew * k.slewScale)) * k.followRate) + (k.followKeep * stage.gain);
-    if (update > 1.0) {
+    if (!(update < 1.0)) [[unlikely]] {
+        // At or above 1 (held at 1, the sample passes), or NaN (dropped).
+        if (update != update)
+            return stage.gain == 1.0 ? x : x * stage.gain;
         stage.gain = 1.0;
         return x;
     }
@@ -31,12 +34,6 @@ inline double followAndApply(GainStage& stage, double x, double slew, const Bloc
         stage.gain = 0.0;
         return x * 0.0;
     }
-    if (update == 1.0) {
-        stage.gain = 1.0;
-        return x;
-    }
-    if (update != update) [[unlikely]]
-        return stage.gain == 1.0 ? x : x * stage.gain;
     stage.gain = update;
     return x * update;
 }

@@ -56,10 +56,12 @@ bool overlapsShifted(const Sample* out, const Sample* in, std::int32_t frames) {
     return o != i && o < i + bytes && i < o + bytes;
 }
 
-// Output gain, dry/wet mix, dither and the store of one frame.
+// Output gain, dry/wet mix, dither (with the two generator states already
+// stepped for this frame) and the store of one frame.
 template <typename Sample>
 inline void finishFrame(double l, double r, double dryL, double dryR, const BlockCoefficients& k,
-                        std::uint32_t& dither, Sample* outLeft, Sample* outRight) {
+                        std::uint32_t ditherL, std::uint32_t ditherR, Sample* outLeft,
+                        Sample* outRight) {
     if (k.outputGain != 1.0) {
         l *= k.outputGain;
         r *= k.outputGain;
@@ -68,10 +70,8 @@ inline void finishFrame(double l, double r, double dryL, double dryR, const Bloc
         l = (l * k.wet) + ((1.0 - k.wet) * dryL);
         r = (r * k.wet) + ((1.0 - k.wet) * dryR);
     }
-    l = ditherOutput<Sample>(l, dither);
-    r = ditherOutput<Sample>(r, dither);
-    *outLeft = static_cast<Sample>(l);
-    *outRight = static_cast<Sample>(r);
+    *outLeft = static_cast<Sample>(ditherWith<Sample>(l, ditherL));
+    *outRight = static_cast<Sample>(ditherWith<Sample>(r, ditherR));
 }
 
 // Processes `frames` frames (nothing when frames <= 0). The outputs may be the
@@ -85,6 +85,7 @@ inline void finishFrame(double l, double r, double dryL, double dryR, const Bloc
 //   countL/R    the guard counters, stepping through the block's claimed range
 //   dryL/R      a tile's guard noise, then its guarded inputs (the dry samples)
 //   wetL/R      a tile's samples after the chains
+//   ditherL/R   a tile's generator states, stepped left then right per frame
 template <typename Sample>
 void processBlock(ProcessorState& state, const Sample* inLeft, const Sample* inRight,
                   Sample* outLeft, Sample* outRight, std::int32_t frames,
@@ -109,6 +110,8 @@ void processBlock(ProcessorState& state, const Sample* inLeft, const Sample* inR
     double dryR[kTileFrames];
     double wetL[kTileFrames];
     double wetR[kTileFrames];
+    std::uint32_t ditherL[kTileFrames];
+    std::uint32_t ditherR[kTileFrames];
     // One loop per kind of chain, so that the frame loop holds no test of it.
     const auto run = [&](auto&& chain) {
         for (std::int32_t start = 0; start < frames; start += tile) {
@@ -119,22 +122,29 @@ void processBlock(ProcessorState& state, const Sample* inLeft, const Sample* inR
                 dryL[j] = guardInput(static_cast<double>(inLeft[start + j]), dryL[j]);
                 dryR[j] = guardInput(static_cast<double>(inRight[start + j]), dryR[j]);
             }
+            if (frozen) {
+                frozenLeft.remember(dryL, n);
+                frozenRight.remember(dryR, n);
+            }
             for (std::int32_t j = 0; j < n; ++j) {
                 double l = dryL[j];
                 double r = dryR[j];
                 chain(l, r);
                 wetL[j] = l;
                 wetR[j] = r;
+                // The generator's serial steps overlap the chains' sines.
+                dither = xorshiftStep(dither);
+                ditherL[j] = dither;
+                dither = xorshiftStep(dither);
+                ditherR[j] = dither;
             }
             for (std::int32_t j = 0; j < n; ++j)
-                finishFrame<Sample>(wetL[j], wetR[j], dryL[j], dryR[j], k, dither,
+                finishFrame<Sample>(wetL[j], wetR[j], dryL[j], dryR[j], k, ditherL[j], ditherR[j],
                                     &outLeft[start + j], &outRight[start + j]);
         }
     };
     if (frozen) {
         run([&](double& l, double& r) {
-            frozenLeft.remember(l);
-            frozenRight.remember(r);
             l = frozenLeft.run(l);
             r = frozenRight.run(r);
         });
