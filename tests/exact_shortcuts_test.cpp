@@ -100,6 +100,25 @@ TEST(ExactExponent, DitherPowerCoversEveryReachableExponent) {
         ASSERT_EQ(bits(ditherPower(e)), bits(std::pow(2.0, static_cast<double>(e + 62)))) << e;
 }
 
+// The bit-level scale the dither applies, against frexp and pow on every
+// class of result, in both paths.
+TEST(ExactExponent, DitherScaleMatchesFrexpAndPowForEveryClass) {
+    std::vector<double> inputs = everyExponentClass();
+    for (std::uint32_t biased = 0; biased <= 255; ++biased)
+        for (const std::uint32_t mantissa : {0u, 1u, 0x7fffffu, 0x2345u})
+            inputs.push_back(std::bit_cast<float>((biased << 23) | mantissa));
+    inputs.push_back(3.4028235677973366e38); // rounds to float infinity
+    for (const double y : inputs) {
+        int e = 0;
+        std::frexp(static_cast<double>(static_cast<float>(y)), &e);
+        ASSERT_EQ(bits(ditherScaleOf<float>(y)), bits(std::pow(2.0, static_cast<double>(e + 62))))
+            << std::hexfloat << y;
+        std::frexp(y, &e);
+        ASSERT_EQ(bits(ditherScaleOf<double>(y)), bits(std::pow(2.0, static_cast<double>(e + 62))))
+            << std::hexfloat << y;
+    }
+}
+
 // sin(a) == a for every magnitude below the bound: each binade from the
 // smallest subnormal up, at its edges and at random mantissas, both signs,
 // and the largest double below the bound itself.
