@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     mellix::bench::TableReporter table;
-    benchmark::RunSpecifiedBenchmarks(&table);
+    const std::size_t ran = benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();
-    return 0;
+    return ran > 0 && !table.failed() ? 0 : 1;
 }

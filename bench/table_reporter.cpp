@@ -53,6 +53,7 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
         if (run.error_occurred) {
             std::fprintf(stderr, "%s: %s\n", run.benchmark_name().c_str(),
                          run.error_message.c_str());
+            ++errors;
             continue;
         }
         // With repetitions take the median; a single run stands for itself.

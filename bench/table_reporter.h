@@ -15,10 +15,13 @@ class TableReporter : public benchmark::BenchmarkReporter {
     bool ReportContext(const Context& context) override;
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
+    // Whether any case failed (the module did not load, say).
+    bool failed() const { return errors > 0; }
 
   private:
     // Median time per frame (aggregate over threads), by case name.
     std::map<std::string, double> nsPerFrame;
+    int errors = 0;
     void printTable() const;
     void printTargets() const;
     double find(const std::string& name) const;
