@@ -22,7 +22,8 @@ struct LimitCoefficients {
 inline double limitStage(LimitStage& stage, double x, const LimitCoefficients& k) {
     const double slew = std::fabs(x - stage.lastSample);
     stage.lastSample = x;
-    double gain = ((1.0 - std::sin(slew * k.slewScale)) * k.followRate) + (k.followKeep * stage.gain);
+    double gain =
+        ((1.0 - std::sin(slew * k.slewScale)) * k.followRate) + (k.followKeep * stage.gain);
     gain = gain > 1.0 ? 1.0 : (gain < 0.0 ? 0.0 : gain);
     stage.gain = gain;
     return x * gain;

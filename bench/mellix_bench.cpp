@@ -59,13 +59,12 @@ bool precisionMatters(Material m) {
 }
 
 template <typename Sample> std::string signalOf(Material m, double rate) {
-    return signalName(materialName(m), precisionMatters(m), sizeof(Sample) == sizeof(double),
-                      rate);
+    return signalName(materialName(m), precisionMatters(m), sizeof(Sample) == sizeof(double), rate);
 }
 
 template <typename Sample>
-void processMaterial(benchmark::State& state, const Signal<Sample>& in, double rate,
-                     float strength, int block) {
+void processMaterial(benchmark::State& state, const Signal<Sample>& in, double rate, float strength,
+                     int block) {
     PluginInstance fx;
     if (!fx) {
         state.SkipWithError(pluginLibrary().loaded() ? "no instance"
@@ -103,8 +102,8 @@ void registerLimit(Material m, double rate, bool doublePrecision) {
     const std::string name = limitName(signal);
     auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
         // The input the processing path reads, as doubles.
-        const Signal<double> in = doublePrecision ? material<double>(m, rate)
-                                                  : widen(material<float>(m, rate));
+        const Signal<double> in =
+            doublePrecision ? material<double>(m, rate) : widen(material<float>(m, rate));
         const dsp::BlockCoefficients k =
             dsp::blockCoefficients(static_cast<float>(rate), 1.0f, 1.0f, 1.0f);
         const LimitCoefficients limit{k.slewScale, k.followRate, k.followKeep};
@@ -147,9 +146,8 @@ template <typename Sample> void registerParts(const char* path) {
         std::uint32_t dither = dsp::kDitherSeed;
         std::size_t pos = 0;
         for (auto _ : state) {
-            dsp::guardAndDitherBlock<Sample>(dither, &in.left[pos], &in.right[pos],
-                                             &outLeft[pos], &outRight[pos], kLimitBlock,
-                                             counters);
+            dsp::guardAndDitherBlock<Sample>(dither, &in.left[pos], &in.right[pos], &outLeft[pos],
+                                             &outRight[pos], kLimitBlock, counters);
             benchmark::ClobberMemory();
             pos += kLimitBlock;
             if (pos == kMaterialFrames)
@@ -167,8 +165,7 @@ void registerThreads(int threads) {
                                512);
     });
     b->Threads(threads);
-    registerCase({name, CaseKind::Threads, signalName("music", false, false, 44100.0), threads},
-                 b);
+    registerCase({name, CaseKind::Threads, signalName("music", false, false, 44100.0), threads}, b);
 }
 
 void registerAll() {
@@ -206,7 +203,8 @@ void registerAll() {
 
     std::vector<int> threadCounts = {1, 2, 4, 8};
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    if (cores > 1 && std::find(threadCounts.begin(), threadCounts.end(), cores) == threadCounts.end())
+    if (cores > 1 &&
+        std::find(threadCounts.begin(), threadCounts.end(), cores) == threadCounts.end())
         threadCounts.push_back(cores);
     std::sort(threadCounts.begin(), threadCounts.end());
     for (const int n : threadCounts)

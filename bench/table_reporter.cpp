@@ -145,8 +145,7 @@ void TableReporter::printTargets() const {
             for (const char* material : kNearSilent)
                 worst.add(find(processingName(path, strength, material, 44100.0, 512)) / music);
         }
-        std::snprintf(what, sizeof what, "%s: near-silent time / music time, every strength",
-                      path);
+        std::snprintf(what, sizeof what, "%s: near-silent time / music time, every strength", path);
         verdict(what, worst.value, "<=", 1.10, worst.value <= 1.10);
     }
 }

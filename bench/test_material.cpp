@@ -83,8 +83,8 @@ const char* materialName(Material material) {
 }
 
 StereoSignal makeMaterial(Material material, double rate, bool doublePrecision) {
-    const double smallestNormal = doublePrecision ? std::numeric_limits<double>::min()
-                                                  : std::numeric_limits<float>::min();
+    const double smallestNormal =
+        doublePrecision ? std::numeric_limits<double>::min() : std::numeric_limits<float>::min();
     switch (material) {
     case Material::Music:
         return {music(rate, 110.0, 1), music(rate, 164.81, 2)};

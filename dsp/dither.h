@@ -50,7 +50,8 @@ inline double ditherPower(int exponent) {
 // exponent 0) gives 2^62; above the largest double it saturates to the
 // biased exponent 2047, which with a zero mantissa is infinity.
 template <typename Sample> inline double ditherScaleOf(double y) {
-    const double v = sizeof(Sample) == sizeof(float) ? static_cast<double>(static_cast<float>(y)) : y;
+    const double v =
+        sizeof(Sample) == sizeof(float) ? static_cast<double>(static_cast<float>(y)) : y;
     const std::uint64_t b = std::bit_cast<std::uint64_t>(v);
     if constexpr (sizeof(Sample) != sizeof(float)) {
         // Subnormal (a widened float never is one).

@@ -50,8 +50,7 @@ inline double powerOfTwo(int k) {
         return std::bit_cast<double>(static_cast<std::uint64_t>(k + kExponentBias)
                                      << kMantissaBits);
     if (k >= 1 - kExponentBias - kMantissaBits)
-        return std::bit_cast<double>(std::uint64_t{1}
-                                     << (k - (1 - kExponentBias - kMantissaBits)));
+        return std::bit_cast<double>(std::uint64_t{1} << (k - (1 - kExponentBias - kMantissaBits)));
     return 0.0;
 }
 

@@ -58,7 +58,7 @@ inline double stepGuardNoise(std::int32_t& counter) {
 // from kCounterPeriod to 1; so step i is a sum and one select, and the loop
 // carries no dependency from one step to the next: it vectorises.
 [[gnu::always_inline]] inline void fillGuardNoiseInline(std::int32_t& counter, double* noise,
-                                                         std::int32_t n) {
+                                                        std::int32_t n) {
     if (n <= 0)
         return;
     const std::int32_t first = nextCount(counter);

@@ -9,6 +9,7 @@
 #include "frozen_chain.h"
 #include "gain_stage.h"
 #include "guard_noise.h"
+#include "output_tile.h"
 
 #include <algorithm>
 #include <array>
@@ -44,34 +45,16 @@ inline double runChain(std::array<GainStage, kStagesPerChannel>& chain, double x
 // guarded inputs of a tile first, then its chains, then its output steps.
 inline constexpr std::int32_t kTileFrames = 128;
 
-// Whether an output channel overlaps an input channel other than by being
-// the same array. Then a frame may read what an earlier frame wrote, so
-// tiles (which read a tile's inputs before writing its outputs) shrink to
-// one frame.
+// Whether two channels overlap other than by being the same array. Then a
+// frame may read what an earlier frame wrote, or overwrite it out of order,
+// so tiles (which read a tile's inputs before writing its outputs, and write
+// its left outputs in runs) shrink to one frame.
 template <typename Sample>
 bool overlapsShifted(const Sample* out, const Sample* in, std::int32_t frames) {
     const auto o = reinterpret_cast<std::uintptr_t>(out);
     const auto i = reinterpret_cast<std::uintptr_t>(in);
     const auto bytes = static_cast<std::uintptr_t>(frames) * sizeof(Sample);
     return o != i && o < i + bytes && i < o + bytes;
-}
-
-// Output gain, dry/wet mix, dither (with the two generator states already
-// stepped for this frame) and the store of one frame.
-template <typename Sample>
-inline void finishFrame(double l, double r, double dryL, double dryR, const BlockCoefficients& k,
-                        std::uint32_t ditherL, std::uint32_t ditherR, Sample* outLeft,
-                        Sample* outRight) {
-    if (k.outputGain != 1.0) {
-        l *= k.outputGain;
-        r *= k.outputGain;
-    }
-    if (k.wet != 1.0) {
-        l = (l * k.wet) + ((1.0 - k.wet) * dryL);
-        r = (r * k.wet) + ((1.0 - k.wet) * dryR);
-    }
-    *outLeft = static_cast<Sample>(ditherWith<Sample>(l, ditherL));
-    *outRight = static_cast<Sample>(ditherWith<Sample>(r, ditherR));
 }
 
 // Processes `frames` frames (nothing when frames <= 0). The outputs may be the
@@ -101,10 +84,10 @@ void processBlock(ProcessorState& state, const Sample* inLeft, const Sample* inR
     const bool inRange = gainsWithinUnit(left) && gainsWithinUnit(right);
     FrozenChain<kStagesPerChannel> frozenLeft(left);
     FrozenChain<kStagesPerChannel> frozenRight(right);
-    const bool shifted = overlapsShifted(outLeft, inLeft, frames) ||
-                         overlapsShifted(outLeft, inRight, frames) ||
-                         overlapsShifted(outRight, inLeft, frames) ||
-                         overlapsShifted(outRight, inRight, frames);
+    const bool shifted =
+        overlapsShifted(outLeft, inLeft, frames) || overlapsShifted(outLeft, inRight, frames) ||
+        overlapsShifted(outRight, inLeft, frames) || overlapsShifted(outRight, inRight, frames) ||
+        overlapsShifted(outLeft, outRight, frames);
     const std::int32_t tile = shifted ? 1 : kTileFrames;
     double dryL[kTileFrames];
     double dryR[kTileFrames];
@@ -138,9 +121,8 @@ void processBlock(ProcessorState& state, const Sample* inLeft, const Sample* inR
                 dither = xorshiftStep(dither);
                 ditherR[j] = dither;
             }
-            for (std::int32_t j = 0; j < n; ++j)
-                finishFrame<Sample>(wetL[j], wetR[j], dryL[j], dryR[j], k, ditherL[j], ditherR[j],
-                                    &outLeft[start + j], &outRight[start + j]);
+            finishTile<Sample>({wetL, wetR, dryL, dryR, ditherL, ditherR}, k, outLeft + start,
+                               outRight + start, n);
         }
     };
     if (frozen) {

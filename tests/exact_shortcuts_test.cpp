@@ -5,6 +5,7 @@
 #include "dsp/dither.h"
 #include "dsp/exact_exponent.h"
 #include "dsp/guard_noise.h"
+#include "dsp/output_tile.h"
 #include "dsp/sine_shortcut.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -46,9 +48,9 @@ std::vector<double> everyExponentClass() {
         add((biased << 52) | mantissaMask);
         add((biased << 52) | (rng() & mantissaMask));
     }
-    add(std::uint64_t{0x7ff} << 52);                       // infinity
+    add(std::uint64_t{0x7ff} << 52);                              // infinity
     add((std::uint64_t{0x7ff} << 52) | (std::uint64_t{1} << 51)); // quiet NaN
-    add((std::uint64_t{0x7ff} << 52) | 1);                 // signalling NaN
+    add((std::uint64_t{0x7ff} << 52) | 1);                        // signalling NaN
     add((std::uint64_t{0x7ff} << 52) | (rng() & mantissaMask) | 1);
     return values;
 }
@@ -119,6 +121,87 @@ TEST(ExactExponent, DitherScaleMatchesFrexpAndPowForEveryClass) {
     }
 }
 
+// The vector-friendly dither against the scalar one on every class of
+// result and a spread of generator states, in both paths.
+TEST(ExactExponent, DitherLaneMatchesDitherWithForEveryClass) {
+    std::vector<double> inputs = everyExponentClass();
+    for (std::uint32_t biased = 0; biased <= 255; ++biased)
+        inputs.push_back(std::bit_cast<float>((biased << 23) | 0x1234u));
+    const std::uint32_t states[] = {1u,          17u,         0x7fffffffu, 0x80000000u,
+                                    0x80000001u, 0xffffffffu, 4596240u};
+    for (const double y : inputs)
+        for (const std::uint32_t s : states) {
+            ASSERT_EQ(bits(ditherLane<float>(y, s)), bits(ditherWith<float>(y, s)))
+                << std::hexfloat << y << " " << s;
+            ASSERT_EQ(bits(ditherLane<double>(y, s)), bits(ditherWith<double>(y, s)))
+                << std::hexfloat << y << " " << s;
+        }
+}
+
+// Both builds of the output loop against the frame-by-frame steps, with
+// and without output gain and mix, over random tiles of every class.
+template <typename Sample> void expectOutputTilesMatch() {
+    std::mt19937_64 rng(21);
+    const std::vector<double> classes = everyExponentClass();
+    const auto pickSample = [&]() {
+        return rng() % 2 ? classes[rng() % classes.size()]
+                         : std::uniform_real_distribution<double>(-1.0, 1.0)(rng);
+    };
+    const double gains[] = {1.0, 2.6, 0.0, -1.0};
+    const double wets[] = {1.0, 0.5, 0.0, std::numeric_limits<double>::infinity()};
+    for (const double gain : gains)
+        for (const double wet : wets)
+            for (const std::int32_t n : {1, 3, 4, 5, 17, 128}) {
+                BlockCoefficients k{};
+                k.outputGain = gain;
+                k.wet = wet;
+                std::vector<double> wetL(128), wetR(128), dryL(128), dryR(128);
+                std::vector<std::uint32_t> dL(128), dR(128);
+                for (std::size_t j = 0; j < 128; ++j) {
+                    wetL[j] = pickSample();
+                    wetR[j] = pickSample();
+                    dryL[j] = pickSample();
+                    dryR[j] = pickSample();
+                    dL[j] = static_cast<std::uint32_t>(rng());
+                    dR[j] = static_cast<std::uint32_t>(rng());
+                }
+                const TileOutput t{wetL.data(), wetR.data(), dryL.data(),
+                                   dryR.data(), dL.data(),   dR.data()};
+                std::vector<Sample> outL(128), outR(128), baseL(128), baseR(128);
+                finishTile<Sample>(t, k, outL.data(), outR.data(), n);
+                finishTileBaseline<Sample>(t, k, baseL.data(), baseR.data(), n);
+                for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
+                    double l = wetL[j];
+                    double r = wetR[j];
+                    if (gain != 1.0) {
+                        l *= gain;
+                        r *= gain;
+                    }
+                    if (wet != 1.0) {
+                        l = (l * wet) + ((1.0 - wet) * dryL[j]);
+                        r = (r * wet) + ((1.0 - wet) * dryR[j]);
+                    }
+                    const auto expectedL = static_cast<Sample>(ditherWith<Sample>(l, dL[j]));
+                    const auto expectedR = static_cast<Sample>(ditherWith<Sample>(r, dR[j]));
+                    for (const Sample actual : {outL[j], baseL[j]})
+                        ASSERT_TRUE(std::isnan(expectedL)
+                                        ? std::isnan(actual)
+                                        : std::memcmp(&actual, &expectedL, sizeof(Sample)) == 0)
+                            << j;
+                    for (const Sample actual : {outR[j], baseR[j]})
+                        ASSERT_TRUE(std::isnan(expectedR)
+                                        ? std::isnan(actual)
+                                        : std::memcmp(&actual, &expectedR, sizeof(Sample)) == 0)
+                            << j;
+                }
+            }
+}
+
+TEST(OutputTile, BothBuildsMatchTheFrameByFrameStepsInBothPaths) {
+    expectOutputTilesMatch<float>();
+    expectOutputTilesMatch<double>();
+}
+
 // sin(a) == a for every magnitude below the bound: each binade from the
 // smallest subnormal up, at its edges and at random mantissas, both signs,
 // and the largest double below the bound itself.
@@ -168,7 +251,8 @@ TEST(SineShortcut, StageSineIsTheLibrarySinOnEveryInput) {
 // chunks of every size the processing loop uses; both builds of the loop.
 TEST(GuardNoiseFill, MatchesStepwiseNoiseOverAWholePeriod) {
     const std::int32_t chunks[] = {1, 7, 256};
-    const std::int32_t starts[] = {0, kRightCounterStart, kCounterPeriod - 3, kCounterPeriod, 46339};
+    const std::int32_t starts[] = {0, kRightCounterStart, kCounterPeriod - 3, kCounterPeriod,
+                                   46339};
     for (const auto fill : {&fillGuardNoise, &fillGuardNoiseBaseline})
         for (const std::int32_t chunk : chunks)
             for (const std::int32_t start : starts) {

@@ -21,8 +21,7 @@
 namespace mellix::test {
 namespace {
 
-const char* const kLayouts[] = {"", " in place", " shifted forward", " shifted back",
-                                 " crossed"};
+const char* const kLayouts[] = {"", " in place", " shifted forward", " shifted back", " crossed"};
 
 std::string describe(const BlockPlan& p, int block) {
     char text[200];
@@ -64,7 +63,8 @@ void expectSameState(const ReferenceState& ref, const dsp::ProcessorState& dsp,
     for (std::size_t s = 0; s < 5; ++s) {
         ASSERT_TRUE(sameBits(ref.left[s].lastSample, dsp.left[s].lastSample)) << where << " L" << s;
         ASSERT_TRUE(sameBits(ref.left[s].gain, dsp.left[s].gain)) << where << " L" << s;
-        ASSERT_TRUE(sameBits(ref.right[s].lastSample, dsp.right[s].lastSample)) << where << " R" << s;
+        ASSERT_TRUE(sameBits(ref.right[s].lastSample, dsp.right[s].lastSample))
+            << where << " R" << s;
         ASSERT_TRUE(sameBits(ref.right[s].gain, dsp.right[s].gain)) << where << " R" << s;
     }
 }
@@ -122,8 +122,7 @@ void compareBlock(RandomSession& session, const BlockPlan& plan, ReferenceState&
     CallBuffers<Sample> expected(inL, inR, plan.layout);
     CallBuffers<Sample> actual(inL, inR, plan.layout);
     referenceProcess<Sample>(ref, expected.inL, expected.inR, expected.outL, expected.outR,
-                             plan.frames, plan.sampleRate, plan.strength, plan.output,
-                             plan.dryWet);
+                             plan.frames, plan.sampleRate, plan.strength, plan.output, plan.dryWet);
     process(actual.inL, actual.inR, actual.outL, actual.outR);
     expectSameSamples(expected.left, actual.left, "left buffer", where);
     expectSameSamples(expected.right, actual.right, "right buffer", where);
@@ -157,19 +156,20 @@ TEST_P(ProcessBlockMatchesReference, BitForBit) {
         const dsp::BlockCoefficients k =
             dsp::blockCoefficients(plan.sampleRate, plan.strength, plan.output, plan.dryWet);
         if (plan.doublePath)
-            compareBlock<double>(session, plan, ref,
-                                 [&](const double* il, const double* ir, double* ol, double* orr) {
-                                     dsp::processBlock<double>(state, il, ir, ol, orr, plan.frames,
-                                                               k, doubleCounters);
-                                 },
-                                 where);
+            compareBlock<double>(
+                session, plan, ref,
+                [&](const double* il, const double* ir, double* ol, double* orr) {
+                    dsp::processBlock<double>(state, il, ir, ol, orr, plan.frames, k,
+                                              doubleCounters);
+                },
+                where);
         else
-            compareBlock<float>(session, plan, ref,
-                                [&](const float* il, const float* ir, float* ol, float* orr) {
-                                    dsp::processBlock<float>(state, il, ir, ol, orr, plan.frames, k,
-                                                             floatCounters);
-                                },
-                                where);
+            compareBlock<float>(
+                session, plan, ref,
+                [&](const float* il, const float* ir, float* ol, float* orr) {
+                    dsp::processBlock<float>(state, il, ir, ol, orr, plan.frames, k, floatCounters);
+                },
+                where);
         if (HasFatalFailure())
             return;
         expectSameState(ref, state, where);
@@ -180,15 +180,14 @@ TEST_P(ProcessBlockMatchesReference, BitForBit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, ProcessBlockMatchesReference,
-    ::testing::Values(OracleRun{1, 1500, 0, 850010, 0, 850010},
-                      OracleRun{2, 1500, 1699000, 46000, 1700021, 0},
-                      OracleRun{3, 1500, 33, 1700020, 46340, 850010},
-                      OracleRun{4, 1500, 0, 850010, 1698700, 1699990}),
-    [](const ::testing::TestParamInfo<OracleRun>& info) {
-        return "seed" + std::to_string(info.param.seed);
-    });
+INSTANTIATE_TEST_SUITE_P(Runs, ProcessBlockMatchesReference,
+                         ::testing::Values(OracleRun{1, 1500, 0, 850010, 0, 850010},
+                                           OracleRun{2, 1500, 1699000, 46000, 1700021, 0},
+                                           OracleRun{3, 1500, 33, 1700020, 46340, 850010},
+                                           OracleRun{4, 1500, 0, 850010, 1698700, 1699990}),
+                         [](const ::testing::TestParamInfo<OracleRun>& info) {
+                             return "seed" + std::to_string(info.param.seed);
+                         });
 
 // The same comparison through the loaded module, as a host drives it. The
 // test runs in a fresh process, so the module's counters start from their
@@ -209,21 +208,23 @@ TEST(PluginMatchesReference, BitForBitThroughTheRecord) {
         instance.setParameter(1, plan.output);
         instance.setParameter(2, plan.dryWet);
         if (plan.doublePath)
-            compareBlock<double>(session, plan, ref,
-                                 [&](const double* il, const double* ir, double* ol, double* orr) {
-                                     double* in[2] = {const_cast<double*>(il), const_cast<double*>(ir)};
-                                     double* out[2] = {ol, orr};
-                                     fx->processDoubleReplacing(fx, in, out, plan.frames);
-                                 },
-                                 where);
+            compareBlock<double>(
+                session, plan, ref,
+                [&](const double* il, const double* ir, double* ol, double* orr) {
+                    double* in[2] = {const_cast<double*>(il), const_cast<double*>(ir)};
+                    double* out[2] = {ol, orr};
+                    fx->processDoubleReplacing(fx, in, out, plan.frames);
+                },
+                where);
         else
-            compareBlock<float>(session, plan, ref,
-                                [&](const float* il, const float* ir, float* ol, float* orr) {
-                                    float* in[2] = {const_cast<float*>(il), const_cast<float*>(ir)};
-                                    float* out[2] = {ol, orr};
-                                    fx->processReplacing(fx, in, out, plan.frames);
-                                },
-                                where);
+            compareBlock<float>(
+                session, plan, ref,
+                [&](const float* il, const float* ir, float* ol, float* orr) {
+                    float* in[2] = {const_cast<float*>(il), const_cast<float*>(ir)};
+                    float* out[2] = {ol, orr};
+                    fx->processReplacing(fx, in, out, plan.frames);
+                },
+                where);
         if (HasFatalFailure())
             return;
     }

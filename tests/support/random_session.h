@@ -42,10 +42,9 @@ class RandomSession {
         }
         BlockPlan plan{};
         plan.doublePath = rng() % 2 == 0;
-        constexpr Layout kLayouts[] = {Layout::Separate,       Layout::Separate,
-                                       Layout::Separate,       Layout::InPlace,
-                                       Layout::InPlace,        Layout::ShiftedForward,
-                                       Layout::ShiftedBack,    Layout::Crossed};
+        constexpr Layout kLayouts[] = {
+            Layout::Separate, Layout::Separate,       Layout::Separate,    Layout::InPlace,
+            Layout::InPlace,  Layout::ShiftedForward, Layout::ShiftedBack, Layout::Crossed};
         plan.layout = pick(kLayouts);
         plan.strength = params[0];
         plan.output = params[1];
@@ -56,8 +55,8 @@ class RandomSession {
     }
 
     // Fills both channels with `frames` samples of one randomly chosen kind.
-    template <typename Sample> void fill(std::vector<Sample>& left, std::vector<Sample>& right,
-                                         std::int32_t frames) {
+    template <typename Sample>
+    void fill(std::vector<Sample>& left, std::vector<Sample>& right, std::int32_t frames) {
         const auto n = static_cast<std::size_t>(frames > 0 ? frames : 0);
         left.assign(n, Sample{});
         right.assign(n, Sample{});
@@ -75,21 +74,19 @@ class RandomSession {
 
     static constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     static constexpr float kInf = std::numeric_limits<float>::infinity();
-    static constexpr float kStrengths[] = {0.0f,   0.0f,    0.0f,  0.5f,   1.0f,  1.0f,  0.3f,
-                                           0.999f, 1e-23f,  1e-40f, -0.7f, 1.5f,  1e20f, kNaN,
-                                           kInf,   -kInf,   -1.0f, 0.05f};
-    static constexpr float kOutputs[] = {1.0f, 1.0f, 1.0f, 0.0f, 0.5f, 2.0f, -1.0f, kNaN, kInf, 1e-40f};
+    static constexpr float kStrengths[] = {0.0f,  0.0f,   0.0f,   0.5f,   1.0f,  1.0f,
+                                           0.3f,  0.999f, 1e-23f, 1e-40f, -0.7f, 1.5f,
+                                           1e20f, kNaN,   kInf,   -kInf,  -1.0f, 0.05f};
+    static constexpr float kOutputs[] = {1.0f, 1.0f,  1.0f, 0.0f, 0.5f,
+                                         2.0f, -1.0f, kNaN, kInf, 1e-40f};
     static constexpr float kDryWets[] = {1.0f, 1.0f, 1.0f, 0.0f, 0.5f, -0.5f, 1.5f, kNaN, kInf};
-    static constexpr float kRates[] = {44100.0f, 44100.0f, 48000.0f, 96000.0f, 88200.0f,
-                                       22050.0f, 8000.0f,  3000.0f,  11025.7f, 7919.0f,
-                                       1.0f,     1e-30f,   1e30f,    0.0f,     -44100.0f,
-                                       kNaN,     kInf,     192000.0f};
-    static constexpr std::int32_t kFrames[] = {0,   -3,  1,   2,   3,   63,   64,   65,  255,
+    static constexpr float kRates[] = {
+        44100.0f, 44100.0f, 48000.0f, 96000.0f, 88200.0f, 22050.0f,  8000.0f, 3000.0f, 11025.7f,
+        7919.0f,  1.0f,     1e-30f,   1e30f,    0.0f,     -44100.0f, kNaN,    kInf,    192000.0f};
+    static constexpr std::int32_t kFrames[] = {0,   -3,  1,   2,   3,   63,   64,   65,   255,
                                                256, 257, 511, 512, 513, 1000, 2048, 4096, 4097};
 
-    template <typename T, std::size_t N> T pick(const T (&table)[N]) {
-        return table[rng() % N];
-    }
+    template <typename T, std::size_t N> T pick(const T (&table)[N]) { return table[rng() % N]; }
 
     double uniform() { return std::uniform_real_distribution<double>(-1.0, 1.0)(rng); }
 
@@ -98,7 +95,8 @@ class RandomSession {
         switch (kind) {
         case 0: // music-like: a slow wave with jumps and noise
             phase += 0.03 + 0.02 * uniform();
-            return static_cast<Sample>(0.5 * std::sin(phase) + (rng() % 50 == 0 ? 0.8 : 0.05) * uniform());
+            return static_cast<Sample>(0.5 * std::sin(phase) +
+                                       (rng() % 50 == 0 ? 0.8 : 0.05) * uniform());
         case 1: // digital silence, now and then a negative zero
             return rng() % 8 == 0 ? Sample(-0.0) : Sample(0.0);
         case 2: // tiny

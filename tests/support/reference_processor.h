@@ -57,8 +57,9 @@ inline ReferenceBlockValues referenceBlockValues(float sampleRate, float strengt
 inline std::int32_t referenceWrappingProduct(std::int32_t a, std::int32_t b) {
     const std::int64_t wide = static_cast<std::int64_t>(a) * static_cast<std::int64_t>(b);
     const auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide) & 0xffffffffu);
-    return low >= 0x80000000u ? static_cast<std::int32_t>(static_cast<std::int64_t>(low) - 0x100000000)
-                              : static_cast<std::int32_t>(low);
+    return low >= 0x80000000u
+               ? static_cast<std::int32_t>(static_cast<std::int64_t>(low) - 0x100000000)
+               : static_cast<std::int32_t>(low);
 }
 
 inline double referenceStepGuardNoise(std::int32_t& counter) {
@@ -103,7 +104,8 @@ inline double referenceStage(ReferenceStage& st, double x, const ReferenceBlockV
     const double d = std::fabs(x - st.lastSample);
     if (std::isfinite(x))
         st.lastSample = x;
-    const double update = ((1.0 - std::sin(d * v.slewScale)) * v.followRate) + (v.followKeep * st.gain);
+    const double update =
+        ((1.0 - std::sin(d * v.slewScale)) * v.followRate) + (v.followKeep * st.gain);
     if (std::isnan(update)) {
         // Dropped: the gain already held applies.
         if (st.gain == 1.0)
