@@ -57,18 +57,67 @@ bool overlapsShifted(const Sample* out, const Sample* in, std::int32_t frames) {
     return o != i && o < i + bytes && i < o + bytes;
 }
 
+// The tile loop of a block. Per tile: the guard noise and the guarded
+// inputs (`guarded` sees them), then frame by frame the chains (`chain`)
+// with the generator's two steps, then the output steps. Tiles shrink to one
+// frame where channels overlap shifted, so that every frame reads and writes
+// exactly what it would frame by frame.
+//
+// State in the loop:
+//   countL/R    the guard counters, stepping through the block's claimed range
+//   dither      the instance's xorshift state
+//   dryL/R      a tile's guard noise, then its guarded inputs (the dry samples)
+//   wetL/R      a tile's samples after the chains
+//   ditherL/R   a tile's generator states, stepped left then right per frame
+template <typename Sample, typename Guarded, typename Chain>
+void runTiles(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Sample* outRight,
+              std::int32_t frames, const BlockCoefficients& k, std::int32_t& countL,
+              std::int32_t& countR, std::uint32_t& dither, Guarded&& guarded, Chain&& chain) {
+    const bool shifted =
+        overlapsShifted(outLeft, inLeft, frames) || overlapsShifted(outLeft, inRight, frames) ||
+        overlapsShifted(outRight, inLeft, frames) || overlapsShifted(outRight, inRight, frames) ||
+        overlapsShifted(outLeft, outRight, frames);
+    const std::int32_t tile = shifted ? 1 : kTileFrames;
+    double dryL[kTileFrames];
+    double dryR[kTileFrames];
+    double wetL[kTileFrames];
+    double wetR[kTileFrames];
+    std::uint32_t ditherL[kTileFrames];
+    std::uint32_t ditherR[kTileFrames];
+    for (std::int32_t start = 0; start < frames; start += tile) {
+        const std::int32_t n = std::min(tile, frames - start);
+        fillGuardNoise(countL, dryL, n);
+        fillGuardNoise(countR, dryR, n);
+        for (std::int32_t j = 0; j < n; ++j) {
+            dryL[j] = guardInput(static_cast<double>(inLeft[start + j]), dryL[j]);
+            dryR[j] = guardInput(static_cast<double>(inRight[start + j]), dryR[j]);
+        }
+        guarded(dryL, dryR, n);
+        for (std::int32_t j = 0; j < n; ++j) {
+            double l = dryL[j];
+            double r = dryR[j];
+            chain(l, r);
+            wetL[j] = l;
+            wetR[j] = r;
+            // The generator's serial steps overlap the chains' sines.
+            dither = xorshiftStep(dither);
+            ditherL[j] = dither;
+            dither = xorshiftStep(dither);
+            ditherR[j] = dither;
+        }
+        finishTile<Sample>({wetL, wetR, dryL, dryR, ditherL, ditherR}, k, outLeft + start,
+                           outRight + start, n);
+    }
+}
+
 // Processes `frames` frames (nothing when frames <= 0). The outputs may be the
 // input arrays themselves: both inputs of a frame are read before either
 // output is written. The counters are the processing path's shared pair.
 //
-// State in the loop:
+// State:
 //   left/right  local copies of the ten stages, written back at the end
 //   frozen      no gain can move this block (strength 0): fixed multiplies
-//   dither      the instance's xorshift state
-//   countL/R    the guard counters, stepping through the block's claimed range
-//   dryL/R      a tile's guard noise, then its guarded inputs (the dry samples)
-//   wetL/R      a tile's samples after the chains
-//   ditherL/R   a tile's generator states, stepped left then right per frame
+//   inRange     every gain within [0, 1]: finite samples stay finite
 template <typename Sample>
 void processBlock(ProcessorState& state, const Sample* inLeft, const Sample* inRight,
                   Sample* outLeft, Sample* outRight, std::int32_t frames,
@@ -82,84 +131,51 @@ void processBlock(ProcessorState& state, const Sample* inLeft, const Sample* inR
     std::uint32_t dither = state.ditherState;
     const bool frozen = gainsFrozen(k, left, right);
     const bool inRange = gainsWithinUnit(left) && gainsWithinUnit(right);
-    FrozenChain<kStagesPerChannel> frozenLeft(left);
-    FrozenChain<kStagesPerChannel> frozenRight(right);
-    const bool shifted =
-        overlapsShifted(outLeft, inLeft, frames) || overlapsShifted(outLeft, inRight, frames) ||
-        overlapsShifted(outRight, inLeft, frames) || overlapsShifted(outRight, inRight, frames) ||
-        overlapsShifted(outLeft, outRight, frames);
-    const std::int32_t tile = shifted ? 1 : kTileFrames;
-    double dryL[kTileFrames];
-    double dryR[kTileFrames];
-    double wetL[kTileFrames];
-    double wetR[kTileFrames];
-    std::uint32_t ditherL[kTileFrames];
-    std::uint32_t ditherR[kTileFrames];
     // One loop per kind of chain, so that the frame loop holds no test of it.
-    const auto run = [&](auto&& chain) {
-        for (std::int32_t start = 0; start < frames; start += tile) {
-            const std::int32_t n = std::min(tile, frames - start);
-            fillGuardNoise(countL, dryL, n);
-            fillGuardNoise(countR, dryR, n);
-            for (std::int32_t j = 0; j < n; ++j) {
-                dryL[j] = guardInput(static_cast<double>(inLeft[start + j]), dryL[j]);
-                dryR[j] = guardInput(static_cast<double>(inRight[start + j]), dryR[j]);
-            }
-            if (frozen) {
-                frozenLeft.remember(dryL, n);
-                frozenRight.remember(dryR, n);
-            }
-            for (std::int32_t j = 0; j < n; ++j) {
-                double l = dryL[j];
-                double r = dryR[j];
-                chain(l, r);
-                wetL[j] = l;
-                wetR[j] = r;
-                // The generator's serial steps overlap the chains' sines.
-                dither = xorshiftStep(dither);
-                ditherL[j] = dither;
-                dither = xorshiftStep(dither);
-                ditherR[j] = dither;
-            }
-            finishTile<Sample>({wetL, wetR, dryL, dryR, ditherL, ditherR}, k, outLeft + start,
-                               outRight + start, n);
-        }
-    };
     if (frozen) {
-        run([&](double& l, double& r) {
-            l = frozenLeft.run(l);
-            r = frozenRight.run(r);
-        });
-    } else {
-        run([&](double& l, double& r) {
-            // The channels are independent: interleaved, one channel's
-            // stage overlaps the other's. With every gain within [0, 1] a
-            // finite sample stays finite through the chain, so the stages
-            // need no test of it.
-            if (inRange && std::isfinite(l) && std::isfinite(r)) {
-                for (std::size_t s = 0; s < kStagesPerChannel; ++s) {
-                    l = finiteStageStep(left[s], l, k);
-                    r = finiteStageStep(right[s], r, k);
-                }
-            } else {
-                for (std::size_t s = 0; s < kStagesPerChannel; ++s) {
-                    l = stageStep(left[s], l, k);
-                    r = stageStep(right[s], r, k);
-                }
-            }
-        });
-    }
-    if (frozen) {
+        FrozenChain<kStagesPerChannel> frozenLeft(left);
+        FrozenChain<kStagesPerChannel> frozenRight(right);
+        runTiles(
+            inLeft, inRight, outLeft, outRight, frames, k, countL, countR, dither,
+            [&](const double* l, const double* r, std::int32_t n) {
+                frozenLeft.remember(l, n);
+                frozenRight.remember(r, n);
+            },
+            [&](double& l, double& r) {
+                l = frozenLeft.run(l);
+                r = frozenRight.run(r);
+            });
         frozenLeft.storeLastSamples(left);
         frozenRight.storeLastSamples(right);
+    } else {
+        runTiles(
+            inLeft, inRight, outLeft, outRight, frames, k, countL, countR, dither,
+            [](const double*, const double*, std::int32_t) {},
+            [&](double& l, double& r) {
+                // The channels are independent: interleaved, one channel's
+                // stage overlaps the other's. With every gain within [0, 1]
+                // a finite sample stays finite through the chain, so the
+                // stages need no test of it.
+                if (inRange && std::isfinite(l) && std::isfinite(r)) {
+                    for (std::size_t s = 0; s < kStagesPerChannel; ++s) {
+                        l = finiteStageStep(left[s], l, k);
+                        r = finiteStageStep(right[s], r, k);
+                    }
+                } else {
+                    for (std::size_t s = 0; s < kStagesPerChannel; ++s) {
+                        l = stageStep(left[s], l, k);
+                        r = stageStep(right[s], r, k);
+                    }
+                }
+            });
     }
     state.left = left;
     state.right = right;
     state.ditherState = dither;
 }
 
-// The guard and the dither alone, frame by frame as processBlock runs them:
-// what the signal path costs beside its chains.
+// The guard and the dither alone, in processBlock's tiles with no chain, no
+// output gain and no mix: what the signal path costs beside its chains.
 template <typename Sample>
 void guardAndDitherBlock(std::uint32_t& ditherState, const Sample* inLeft, const Sample* inRight,
                          Sample* outLeft, Sample* outRight, std::int32_t frames,
@@ -168,22 +184,12 @@ void guardAndDitherBlock(std::uint32_t& ditherState, const Sample* inLeft, const
         return;
     std::int32_t countL = reserveCounterSteps(counters.left, frames);
     std::int32_t countR = reserveCounterSteps(counters.right, frames);
-    std::uint32_t dither = ditherState;
-    double noiseL[kTileFrames];
-    double noiseR[kTileFrames];
-    for (std::int32_t start = 0; start < frames; start += kTileFrames) {
-        const std::int32_t n = std::min(kTileFrames, frames - start);
-        fillGuardNoise(countL, noiseL, n);
-        fillGuardNoise(countR, noiseR, n);
-        for (std::int32_t j = 0; j < n; ++j) {
-            const std::int32_t i = start + j;
-            const double l = guardInput(static_cast<double>(inLeft[i]), noiseL[j]);
-            const double r = guardInput(static_cast<double>(inRight[i]), noiseR[j]);
-            outLeft[i] = static_cast<Sample>(ditherOutput<Sample>(l, dither));
-            outRight[i] = static_cast<Sample>(ditherOutput<Sample>(r, dither));
-        }
-    }
-    ditherState = dither;
+    BlockCoefficients k{};
+    k.outputGain = 1.0;
+    k.wet = 1.0;
+    runTiles(
+        inLeft, inRight, outLeft, outRight, frames, k, countL, countR, ditherState,
+        [](const double*, const double*, std::int32_t) {}, [](double&, double&) {});
 }
 
 } // namespace mellix::dsp
