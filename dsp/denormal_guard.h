@@ -12,19 +12,16 @@ namespace mellix::dsp {
 inline constexpr double kGuardThreshold = 1.2e-38;
 
 // x + noise, less the noise again if the sum is within the bound (strictly;
-// a NaN is not). When the noise is zero (one frame in about fourteen, at
-// random) taking it out changes nothing, so the test uses a bound of zero
-// then, which nothing passes: the branch is taken only where a non-zero
-// noise is taken out again, which real input almost never needs. The noise
-// is +0 or positive, so its bits are zero exactly when it is.
+// a NaN is not). Where it is not taken out, subtracting +0 instead leaves the
+// sum exactly as it is (x - +0 is x for every x, a negative zero and NaN
+// included), so the step is a mask and a subtraction: no branch, which the
+// frames with zero noise (one in about fourteen, at random) would mispredict,
+// and a loop over a tile of frames vectorises.
 inline double guardInput(double x, double noise) {
     const double sum = x + noise;
-    const std::uint64_t on =
-        std::uint64_t{0} - static_cast<std::uint64_t>(std::bit_cast<std::uint64_t>(noise) != 0);
-    const double bound = std::bit_cast<double>(std::bit_cast<std::uint64_t>(kGuardThreshold) & on);
-    if (std::fabs(sum) < bound) [[unlikely]]
-        return sum - noise;
-    return sum;
+    const std::uint64_t within =
+        std::uint64_t{0} - static_cast<std::uint64_t>(std::fabs(sum) < kGuardThreshold);
+    return sum - std::bit_cast<double>(std::bit_cast<std::uint64_t>(noise) & within);
 }
 
 } // namespace mellix::dsp

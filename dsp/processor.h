@@ -34,6 +34,14 @@ inline bool gainsWithinUnit(const std::array<GainStage, kStagesPerChannel>& chai
     return true;
 }
 
+// Whether x[0..n) are all finite; one test per tile, not per frame.
+inline bool allFinite(const double* x, std::int32_t n) {
+    bool finite = true;
+    for (std::int32_t j = 0; j < n; ++j)
+        finite = finite & std::isfinite(x[j]);
+    return finite;
+}
+
 inline double runChain(std::array<GainStage, kStagesPerChannel>& chain, double x,
                        const BlockCoefficients& k) {
     for (GainStage& stage : chain)
@@ -148,15 +156,19 @@ void processBlock(ProcessorState& state, const Sample* inLeft, const Sample* inR
         frozenLeft.storeLastSamples(left);
         frozenRight.storeLastSamples(right);
     } else {
+        // With every gain within [0, 1] a finite sample stays finite through
+        // the chain, so in a tile of finite inputs the stages need no test
+        // of it.
+        bool finiteTile = false;
         runTiles(
             inLeft, inRight, outLeft, outRight, frames, k, countL, countR, dither,
-            [](const double*, const double*, std::int32_t) {},
+            [&](const double* l, const double* r, std::int32_t n) {
+                finiteTile = inRange && allFinite(l, n) && allFinite(r, n);
+            },
             [&](double& l, double& r) {
                 // The channels are independent: interleaved, one channel's
-                // stage overlaps the other's. With every gain within [0, 1]
-                // a finite sample stays finite through the chain, so the
-                // stages need no test of it.
-                if (inRange && std::isfinite(l) && std::isfinite(r)) {
+                // stage overlaps the other's.
+                if (finiteTile) {
                     for (std::size_t s = 0; s < kStagesPerChannel; ++s) {
                         l = finiteStageStep(left[s], l, k);
                         r = finiteStageStep(right[s], r, k);
