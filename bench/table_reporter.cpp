@@ -24,7 +24,7 @@ void verdict(const char* what, double measured, const char* relation, double tar
         std::printf("  %-58s     n/a  (target %s %.2f)  not measured\n", what, relation, target);
         return;
     }
-    std::printf("  %-58s %7.2f  (target %s %.2f)  %s\n", what, measured, relation, target,
+    std::printf("  %-58s %7.3f  (target %s %.2f)  %s\n", what, measured, relation, target,
                 met ? "met" : "MISSED");
 }
 
