@@ -144,7 +144,7 @@ template <typename Sample> void expectOutputTilesMatch() {
     std::mt19937_64 rng(21);
     const std::vector<double> classes = everyExponentClass();
     const auto pickSample = [&]() {
-        return rng() % 2 ? classes[rng() % classes.size()]
+        return rng() % 2 ? classes[static_cast<std::size_t>(rng() % classes.size())]
                          : std::uniform_real_distribution<double>(-1.0, 1.0)(rng);
     };
     const double gains[] = {1.0, 2.6, 0.0, -1.0};
