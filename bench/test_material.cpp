@@ -1,5 +1,7 @@
 #include "test_material.h"
 
+#include "tools/common/xorshift_noise.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,21 +11,7 @@ namespace mellix::bench {
 
 namespace {
 
-// A small xorshift generator: the same material on every machine.
-class Noise {
-  public:
-    explicit Noise(std::uint32_t seed) : state(seed) {}
-    // Uniform in [-1, 1).
-    double next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<double>(state) / 2147483648.0 - 1.0;
-    }
-
-  private:
-    std::uint32_t state;
-};
+using Noise = XorshiftNoise;
 
 // A tone with eight decaying harmonics, a struck transient every quarter
 // second (a noise burst with a fast exponential decay) and a low noise floor.

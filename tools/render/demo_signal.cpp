@@ -1,5 +1,7 @@
 #include "demo_signal.h"
 
+#include "tools/common/xorshift_noise.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,20 +11,6 @@ namespace mellix::render {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-
-// Deterministic noise: xorshift, scaled to -1..1.
-class Noise {
-  public:
-    double next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<double>(state) / 2147483648.0 - 1.0;
-    }
-
-  private:
-    std::uint32_t state = 0x2545F491u;
-};
 
 // A slow A-major chord; each voice a little apart in the two channels.
 double pad(double t, double detune) {
@@ -56,7 +44,7 @@ std::vector<double> synthesizeDemo() {
     constexpr auto kHalfBeat = static_cast<std::size_t>(kDemoSampleRate / 2); // 0.5 s
     const auto frames = static_cast<std::size_t>(kDemoSampleRate * kDemoSeconds);
     std::vector<double> out(frames * 2);
-    Noise noise;
+    XorshiftNoise noise(0x2545F491u);
     double hatLeft = 0.0, hatRight = 0.0; // decaying noise bursts
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / kDemoSampleRate;
