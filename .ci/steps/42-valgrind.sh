@@ -3,7 +3,9 @@
 # module (and its allocation-counting twin) loaded as a host loads it, every
 # test case in a fresh process as under CTest. Any invalid access, use of
 # uninitialised memory or leak fails the step; this covers the 10,000
-# instances created and destroyed, and each failed creation step.
+# instances created and destroyed, and each failed creation step. The FPU
+# state tests are left out: valgrind does not emulate flush-to-zero, the
+# rounding modes or the x87 precision control those tests set.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq --no-install-recommends valgrind >/dev/null
@@ -11,6 +13,7 @@ cmake --preset ci
 cmake --build --preset ci --target mellix_host_tests mellix_allocation_tests
 for program in build/ci/tests/mellix_host_tests build/ci/tests/mellix_allocation_tests; do
     "$program" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }' |
+        grep -v '^HostFpEnvironment\.' |
     while read -r test; do
         valgrind --quiet --error-exitcode=1 --leak-check=full \
             --errors-for-leak-kinds=definite,indirect \
