@@ -134,6 +134,8 @@ void Mellix::getParameterLabel(VstInt32 index, char* label) {
 
 void Mellix::getParameterDisplay(VstInt32 index, char* text) {
     if (isParameterIndex(index) && text != nullptr) {
+        // Under denormals-are-zero a negative subnormal would lose its sign.
+        const dsp::ScopedIeeeArithmetic ieee;
         const auto display = float2string(getParameter(index));
         std::memcpy(text, display.data(), display.size());
     }
@@ -159,6 +161,8 @@ VstInt32 Mellix::setChunk(void* data, VstInt32 byteSize, bool) {
     if (data == nullptr || byteSize < kChunkSize)
         return 0;
     const auto* bytes = static_cast<const unsigned char*>(data);
+    // Under denormals-are-zero a negative subnormal would not compare below 0.
+    const dsp::ScopedIeeeArithmetic ieee;
     strength.store(limitToUnit(loadLittleEndian(bytes)), std::memory_order_relaxed);
     output.store(limitToUnit(loadLittleEndian(bytes + 4)), std::memory_order_relaxed);
     dryWet.store(limitToUnit(loadLittleEndian(bytes + 8)), std::memory_order_relaxed);

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace mellix::test {
@@ -99,6 +100,36 @@ TEST_F(HostFpEnvironment, DoublePathIgnoresTheHostsFpuState) {
 
 TEST_F(HostFpEnvironment, StrengthZeroIgnoresTheHostsFpuState) {
     expectSameAsUnderDefaults<double>(0.0f);
+}
+
+// Displays and chunk restores compare and divide floats too, and hosts send
+// them from their audio threads, where denormals-are-zero is common. A
+// negative subnormal is below zero all the same: it shows its sign and is
+// restored as 0.
+TEST_F(HostFpEnvironment, DisplayAndRestoreIgnoreTheHostsFpuState) {
+    Instance instance(entry());
+    const float negativeSubnormal = -std::numeric_limits<float>::denorm_min() * 5;
+    instance.setParameter(1, negativeSubnormal);
+    std::vector<unsigned char> chunk(12, 0);
+    std::memcpy(chunk.data(), &negativeSubnormal, 4);
+    char display[9];
+
+    const std::uint32_t savedMxcsr = readMxcsr();
+    const std::uint16_t savedX87 = readX87Control();
+    writeMxcsr(kHostileHost.mxcsr);
+    writeX87Control(kHostileHost.x87);
+    instance.dispatch(effGetParamDisplay, 1, 0, display);
+    instance.restore(chunk);
+    const std::uint32_t mxcsrAfter = readMxcsr();
+    const std::uint16_t x87After = readX87Control();
+    writeMxcsr(savedMxcsr);
+    writeX87Control(savedX87);
+
+    EXPECT_EQ(mxcsrAfter & ~0x3Fu, kHostileHost.mxcsr & ~0x3Fu);
+    EXPECT_EQ(x87After, kHostileHost.x87);
+    EXPECT_EQ(std::string(display, 9), std::string("-0.00000\0", 9));
+    const float restored = instance.getParameter(0);
+    EXPECT_TRUE(sameBits(restored, 0.0f)) << restored;
 }
 
 #endif
