@@ -64,8 +64,9 @@ class ScopedIeeeArithmetic {
             writeX87Control(wanted);
     }
     ~ScopedIeeeArithmetic() {
-        // Restoring the host's words also drops the exception flags this
-        // block raised, which are nobody's business but ours.
+        // Restoring MXCSR also drops the SSE exception flags this call
+        // raised. The x87 status flags (precision, denormal, which a library
+        // sine may set) stay raised; only a host unmasking those would see it.
         writeMxcsr(hostMxcsr);
         writeX87Control(hostX87);
     }
