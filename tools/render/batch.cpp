@@ -104,6 +104,7 @@ std::vector<Job> planJobs(const RenderOptions& options, const std::vector<std::s
     }
     std::vector<Job> jobs;
     std::map<std::string, std::string> taken; // output name -> input
+    std::map<std::string, std::string> plots; // plot name -> input
     for (const std::string& input : inputs) {
         const fs::path name = fs::path(input).filename();
         Job job{input, (fs::path(dir) / name).string(), ""};
@@ -113,6 +114,13 @@ std::vector<Job> planJobs(const RenderOptions& options, const std::vector<std::s
         if (!fresh)
             throw RenderError("inputs " + at->second + " and " + input + " would both render to " +
                               job.output);
+        // a.wav and a.flac render apart but draw the same a.png.
+        if (!job.plot.empty()) {
+            const auto [drawn, freshPlot] = plots.emplace(job.plot, input);
+            if (!freshPlot)
+                throw RenderError("inputs " + drawn->second + " and " + input +
+                                  " would both draw " + job.plot);
+        }
         jobs.push_back(std::move(job));
     }
     return jobs;

@@ -104,7 +104,8 @@ void StagedFile::discard() {
 }
 
 void installStagedFileCleanup() {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+    // Crashes too: a plug-in that faults or fails an assertion mid-render.
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         std::signal(signalNumber, removePendingAndDie);
 }
 

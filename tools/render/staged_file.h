@@ -35,8 +35,9 @@ class StagedFile {
     bool done = false;
 };
 
-// Removes every pending temporary file on SIGINT, SIGTERM and SIGHUP, then
-// dies of the signal as it would have.
+// Removes every pending temporary file on SIGINT, SIGTERM and SIGHUP, and
+// on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), then dies of the
+// signal as it would have.
 void installStagedFileCleanup();
 
 // Writes `bytes` to `path` through a StagedFile.

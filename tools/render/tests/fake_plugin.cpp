@@ -1,9 +1,10 @@
 // Broken and limited plug-ins for the renderer's error tests, one module per
 // FAKE_* definition: no entry point, a null instance, a record without the
-// magic, a float-only pass-through, and one that is killed while processing.
+// magic, a float-only pass-through, and two that die while processing.
 #include "host/vst_constants.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -22,6 +23,9 @@ void VSTCALLBACK passThrough(AEffect*, float** in, float** out, VstInt32 frames)
 #if defined(FAKE_DIES)
     // As if the user pressed Ctrl-C in the middle of a render.
     std::raise(SIGTERM);
+#elif defined(FAKE_ABORTS)
+    // A plug-in failing an assertion.
+    std::abort();
 #endif
 }
 

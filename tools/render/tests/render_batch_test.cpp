@@ -60,5 +60,16 @@ TEST(RenderBatch, InputsThatWouldShareAnOutputAreRefused) {
     EXPECT_FALSE(exists(dir / "out/a.wav"));
 }
 
+TEST(RenderBatch, InputsThatWouldShareAPlotAreRefused) {
+    ScratchDir dir;
+    writeWav(dir / "a.wav", makeTestAudio(2, 100, 44100, 1), false);
+    ASSERT_EQ(runTool({"--quiet", dir / "a.wav", dir / "a.flac"}).status, 0);
+    const ToolResult r =
+        runTool({"--plot", "p.png", "-o", dir / "out", dir / "a.wav", dir / "a.flac"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("would both draw"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(dir / "out/a.wav"));
+}
+
 } // namespace
 } // namespace mellix::render::test
