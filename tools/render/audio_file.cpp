@@ -99,6 +99,35 @@ int lossySubtype(int major, const std::string& ext) {
     return 0;
 }
 
+// Frames a file of `format` can hold, or -1 when its sizes are 64-bit or
+// it is compressed. RIFF and AIFF chunk sizes are 32-bit; the slack leaves
+// room for the header.
+std::int64_t frameLimit(int format, int channels) {
+    const int major = format & SF_FORMAT_TYPEMASK;
+    if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_AIFF)
+        return -1;
+    std::int64_t bytes = 0;
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16:
+        bytes = 2;
+        break;
+    case SF_FORMAT_PCM_24:
+        bytes = 3;
+        break;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        bytes = 4;
+        break;
+    case SF_FORMAT_DOUBLE:
+        bytes = 8;
+        break;
+    default:
+        return -1;
+    }
+    constexpr std::int64_t kDataLimit = 0xFFFFFFFFll - (1 << 20);
+    return kDataLimit / (bytes * channels);
+}
+
 int chooseFormat(const std::string& path, int channels, int sampleRate,
                  std::optional<SampleFormat> format) {
     const std::string ext = lowerExtension(path);
@@ -215,6 +244,7 @@ AudioFileWriter::AudioFileWriter(const std::string& outputPath, int channels, in
     // equal files. Clip rather than wrap when writing integer samples.
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    maxFrames = frameLimit(info.format, channels);
 }
 
 AudioFileWriter::~AudioFileWriter() {
@@ -228,11 +258,24 @@ void AudioFileWriter::check(sf_count_t written, std::size_t frames) {
         throw RenderError("cannot write " + path + ": " + sf_strerror(file));
 }
 
+void AudioFileWriter::checkLength(std::int64_t frames) const {
+    if (maxFrames < 0 || frames <= maxFrames)
+        return;
+    const std::string ext = lowerExtension(path);
+    throw RenderError(path + ": the render needs more than ." + ext + " files can hold (4 GiB, " +
+                      std::to_string(maxFrames) + " frames of this sample format); write .w64, " +
+                      ".rf64 or .caf instead");
+}
+
 void AudioFileWriter::write(const float* interleaved, std::size_t frames) {
+    framesWritten += static_cast<std::int64_t>(frames);
+    checkLength(framesWritten);
     check(sf_writef_float(file, interleaved, static_cast<sf_count_t>(frames)), frames);
 }
 
 void AudioFileWriter::write(const double* interleaved, std::size_t frames) {
+    framesWritten += static_cast<std::int64_t>(frames);
+    checkLength(framesWritten);
     check(sf_writef_double(file, interleaved, static_cast<sf_count_t>(frames)), frames);
 }
 
@@ -253,6 +296,16 @@ void checkOutputPath(const std::string& input, const std::string& output) {
     struct stat in {};
     if (stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
         throw RenderError("refusing to overwrite the input: " + output + " is " + input);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ea, eb;
+    if (fs::exists(a, ea) && fs::exists(b, eb))
+        return fs::equivalent(a, b, ea);
+    const fs::path x = fs::weakly_canonical(fs::absolute(a, ea), ea);
+    const fs::path y = fs::weakly_canonical(fs::absolute(b, eb), eb);
+    return ea || eb ? a == b : x == y;
 }
 
 } // namespace mellix::render

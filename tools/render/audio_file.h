@@ -52,6 +52,9 @@ class AudioFileWriter : public AudioSink {
 
     void write(const float* interleaved, std::size_t frames) override;
     void write(const double* interleaved, std::size_t frames) override;
+    // Refuses a length the format's 32-bit size fields cannot describe (WAV
+    // and AIFF stop at 4 GiB); throws RenderError.
+    void checkLength(std::int64_t frames) const;
     // Finishes the file and moves it into place.
     void commit();
 
@@ -61,9 +64,14 @@ class AudioFileWriter : public AudioSink {
     std::string path;
     std::unique_ptr<StagedFile> staged;
     SNDFILE* file = nullptr;
+    std::int64_t maxFrames = -1; // -1: no limit
+    std::int64_t framesWritten = 0;
 };
 
 // Refuses an output that is the input itself (or a directory).
 void checkOutputPath(const std::string& input, const std::string& output);
+// Whether two paths name one file: the same existing file, or, while one is
+// still missing, the same absolute path.
+bool sameFile(const std::string& a, const std::string& b);
 
 } // namespace mellix::render

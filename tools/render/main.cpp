@@ -20,6 +20,9 @@ using namespace mellix::render;
 
 constexpr int kMaxBlock = 1 << 20;
 constexpr int kMaxJobs = 256;
+// A day of silence: beyond any tail an effect rings for, and its frame count
+// stays far inside the integer range at any sample rate.
+constexpr double kMaxTailSeconds = 86400.0;
 
 struct CommandLine {
     RenderOptions options;
@@ -48,8 +51,8 @@ void setUp(CLI::App& app, CommandLine& c) {
     app.add_flag("--double", o.doublePrecision, "process through the 64-bit path");
     app.add_option("--block", o.blockSize, "frames per processing call (default 512)")
         ->check(CLI::Range(1, kMaxBlock));
-    app.add_option("--tail", o.tailSeconds, "seconds of silence processed after the input")
-        ->check(CLI::NonNegativeNumber);
+    app.add_option("--tail", o.tailSeconds,
+                   "seconds of silence processed after the input (0 to 86400)");
     app.add_option("--plot", o.plotPath,
                    "draw input and output envelopes and the gain change (.png or .svg); with -o, "
                    "one per file beside its output, in this file's format");
@@ -57,9 +60,29 @@ void setUp(CLI::App& app, CommandLine& c) {
     app.add_option("-o,--output-dir", c.outputDir, "render every input into this directory");
     app.add_option("-j,--jobs", c.jobs, "with -o: files rendered at once, each in its own process")
         ->check(CLI::Range(1, kMaxJobs));
-    app.add_flag("--info", c.info, "print what the plug-in reports about itself");
+    app.add_flag("--info", c.info,
+                 "print what the plug-in reports about itself, after --preset and --set");
     app.add_option("--demo", c.demoPath,
                    "render synthesised test material to this file, with a plot beside it");
+}
+
+// --save-preset is written before any audio: on an input it would destroy
+// it, and on OUT the render would replace it.
+void checkPresetOut(const CommandLine& c) {
+    const std::string& preset = c.options.presetOut;
+    if (preset.empty())
+        return;
+    const bool single = c.outputDir.empty() && c.files.size() == 2;
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+        if (single && i == 1) {
+            if (sameFile(preset, c.files[1]))
+                throw RenderError("--save-preset " + preset +
+                                  " is also OUT; give them different "
+                                  "names");
+        } else {
+            checkOutputPath(c.files[i], preset);
+        }
+    }
 }
 
 int run(CommandLine& c) {
@@ -68,13 +91,17 @@ int run(CommandLine& c) {
         o.pluginPath = defaultPluginPath();
     if (!o.bitsText.empty())
         o.bits = parseSampleFormat(o.bitsText);
-    if (!std::isfinite(o.tailSeconds))
-        throw RenderError("--tail takes a finite number of seconds");
+    if (!(o.tailSeconds >= 0.0 && o.tailSeconds <= kMaxTailSeconds))
+        throw RenderError("--tail takes 0 to 86400 seconds of silence");
+    checkPresetOut(c);
 
     if (c.info) {
         PluginHost plugin(o.pluginPath);
+        RenderOptions shown = o;
+        shown.presetOut.clear(); // saved once, below
+        configurePlugin(plugin, shown);
         printText(describePlugin(plugin));
-        if (c.files.empty() && c.demoPath.empty())
+        if (c.files.empty() && c.demoPath.empty() && o.presetOut.empty())
             return 0;
     }
     if (!c.demoPath.empty()) {

@@ -168,6 +168,7 @@ RenderSummary renderSource(PluginHost& plugin, AudioSource& source, const std::s
     summary.sampleRate = rate;
     summary.inputChannels = source.channels();
     const std::int64_t expected = source.frames() >= 0 ? source.frames() + tailFrames : -1;
+    writer.checkLength(expected);
     std::unique_ptr<Envelope> envelope;
     if (!plotPath.empty())
         envelope = std::make_unique<Envelope>(expected, kPlotColumns);

@@ -82,6 +82,17 @@ TEST_F(RenderErrors, EachBadInputIsRefusedAndLeavesNoFile) {
         {"bad --bits", {"--bits", "12", "@in.wav", "@out.wav"}, "--bits takes"},
         {"bad plot name", {"--plot", "@plot.jpg", "@in.wav", "@out.wav"}, "draws .png or .svg"},
         {"no output named", {"@in.wav"}, "missing OUT"},
+        {"negative tail", {"--tail", "-1", "@in.wav", "@out.wav"}, "--tail takes"},
+        {"tail beyond any file", {"--tail", "1e300", "@in.wav", "@out.wav"}, "--tail takes"},
+        {"too long for a .wav file",
+         {"--tail", "12200", "@in.wav", "@out.wav"},
+         "more than .wav files can hold"},
+        {"preset saved over the input",
+         {"--save-preset", "@in.wav", "@in.wav", "@out.wav"},
+         "refusing to overwrite the input"},
+        {"preset saved where OUT goes",
+         {"--save-preset", "@out.wav", "@in.wav", "@out.wav"},
+         "is also OUT"},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,15 +107,18 @@ TEST_F(RenderErrors, EachBadInputIsRefusedAndLeavesNoFile) {
 }
 
 TEST_F(RenderErrors, ARenderKilledHalfwayLeavesTheOldOutputAlone) {
-    // The fake is killed by SIGTERM inside its first processing call, after
-    // the output has been opened.
+    // Each fake dies inside its first processing call, after the output has
+    // been opened: killed by SIGTERM, or failing an assertion.
     writeBytes(dir / "out.wav", {'o', 'l', 'd'});
     before = dir.entries();
-    const ToolResult r =
-        runTool({"--plugin", fakePlugin("dies"), "--block", "64", dir / "in.wav", dir / "out.wav"});
-    EXPECT_EQ(r.status, 128 + SIGTERM);
-    EXPECT_EQ(dir.entries(), before);
-    EXPECT_EQ(readBytes(dir / "out.wav"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    for (const auto& [fake, signal] : {std::pair{"dies", SIGTERM}, std::pair{"aborts", SIGABRT}}) {
+        SCOPED_TRACE(fake);
+        const ToolResult r = runTool(
+            {"--plugin", fakePlugin(fake), "--block", "64", dir / "in.wav", dir / "out.wav"});
+        EXPECT_EQ(r.status, 128 + signal);
+        EXPECT_EQ(dir.entries(), before);
+        EXPECT_EQ(readBytes(dir / "out.wav"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    }
 }
 
 TEST_F(RenderErrors, AFloatOnlyPluginStillRendersThe32BitPath) {

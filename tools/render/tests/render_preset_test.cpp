@@ -89,6 +89,22 @@ TEST(RenderPreset, PresetRenderEqualsSettingTheParameters) {
     EXPECT_NE(readBytes(dir / "default.wav"), readBytes(dir / "set.wav"));
 }
 
+TEST(RenderPreset, InfoShowsTheStateAfterPresetAndSettings) {
+    // Checking a preset: --info reports what the plug-in shows once the
+    // preset is restored and the settings applied, and still saves.
+    ScratchDir dir;
+    ASSERT_EQ(runTool({"--set", "Mellix=0.25", "--save-preset", dir / "p.fxp"}).status, 0);
+    const std::string row = "\"Mellix\"   label \"\"  display \"0.250000\"  value 0.25\n";
+    ToolResult r = runTool({"--preset", dir / "p.fxp", "--info"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(row), std::string::npos) << r.out;
+    r = runTool(withSets({"--info", "--save-preset", dir / "state.bin"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"Output\"   label \"\"  display \"0.600000\""), std::string::npos)
+        << r.out;
+    EXPECT_EQ(readBytes(dir / "state.bin"), directChunk(kValues));
+}
+
 struct Refusal {
     const char* name;
     const char* file;
