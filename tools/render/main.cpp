@@ -74,14 +74,12 @@ void checkPresetOut(const CommandLine& c) {
         return;
     const bool single = c.outputDir.empty() && c.files.size() == 2;
     for (std::size_t i = 0; i < c.files.size(); ++i) {
-        if (single && i == 1) {
-            if (sameFile(preset, c.files[1]))
-                throw RenderError("--save-preset " + preset +
-                                  " is also OUT; give them different "
-                                  "names");
-        } else {
-            checkOutputPath(c.files[i], preset);
-        }
+        if (!sameFile(preset, c.files[i]))
+            continue;
+        if (single && i == 1)
+            throw RenderError("--save-preset " + preset + " is also OUT; give them other names");
+        throw RenderError("refusing to overwrite the input: --save-preset " + preset + " is " +
+                          c.files[i]);
     }
 }
 
