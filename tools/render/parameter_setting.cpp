@@ -52,6 +52,8 @@ ParameterSetting resolveSetting(const PluginHost& plugin, const std::string& tex
             index = i;
     if (index < 0 && allDigits(key)) {
         const long number = key.size() > 9 ? -1 : std::strtol(key.c_str(), nullptr, 10);
+        if (plugin.numParams() < 1)
+            throw RenderError("parameter index " + key + ": the plug-in has no parameters");
         if (number < 0 || number >= plugin.numParams())
             throw RenderError("parameter index " + key + " is out of range: the plug-in has " +
                               std::to_string(plugin.numParams()) + " parameters (0 to " +
@@ -59,8 +61,10 @@ ParameterSetting resolveSetting(const PluginHost& plugin, const std::string& tex
         index = static_cast<VstInt32>(number);
     }
     if (index < 0)
-        throw RenderError("unknown parameter '" + key +
-                          "' (the plug-in has: " + knownNames(plugin) + ")");
+        throw RenderError("unknown parameter '" + key + "' " +
+                          (plugin.numParams() < 1
+                               ? "(the plug-in has no parameters)"
+                               : "(the plug-in has: " + knownNames(plugin) + ")"));
 
     // strtod in the C locale (never changed here): a dot is the decimal mark.
     const std::string name = plugin.parameterName(index);
