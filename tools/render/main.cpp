@@ -47,7 +47,9 @@ void setUp(CLI::App& app, CommandLine& c) {
     app.add_option("--save-preset", o.presetOut,
                    "write the state after the settings: .fxp, .fxb, or any other name for the "
                    "raw chunk");
-    app.add_option("--bits", o.bitsText, "output samples: 16, 24, 32, float (default) or double");
+    app.add_option("--bits", o.bitsText,
+                   "output samples: 16, 24 or 32-bit integer, float or double (default: float, "
+                   "or 24 where the format holds no floats; none for Ogg and MP3)");
     app.add_flag("--double", o.doublePrecision, "process through the 64-bit path");
     app.add_option("--block", o.blockSize, "frames per processing call (default 512)")
         ->check(CLI::Range(1, kMaxBlock));
@@ -64,6 +66,12 @@ void setUp(CLI::App& app, CommandLine& c) {
                  "print what the plug-in reports about itself, after --preset and --set");
     app.add_option("--demo", c.demoPath,
                    "render synthesised test material to this file, with a plot beside it");
+    app.footer("Examples:\n"
+               "  mellix-render in.wav out.flac --set Mellix=0.7 --plot out.png\n"
+               "  mellix-render -o rendered -j 4 --preset warm.fxp take1.wav take2.aiff\n"
+               "  mellix-render --preset warm.fxp --info\n"
+               "  mellix-render --set Mellix=0.7 --save-preset warm.fxp\n"
+               "  mellix-render --demo demo.wav");
 }
 
 // --save-preset is written before any audio: on an input it would destroy
