@@ -245,6 +245,20 @@ AudioFileWriter::AudioFileWriter(const std::string& outputPath, int channels, in
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     maxFrames = frameLimit(info.format, channels);
+    fileFormat = info.format;
+}
+
+std::string AudioFileWriter::integerFormat() const {
+    switch (fileFormat & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16:
+        return formatName(SampleFormat::Pcm16);
+    case SF_FORMAT_PCM_24:
+        return formatName(SampleFormat::Pcm24);
+    case SF_FORMAT_PCM_32:
+        return formatName(SampleFormat::Pcm32);
+    default:
+        return "";
+    }
 }
 
 AudioFileWriter::~AudioFileWriter() {

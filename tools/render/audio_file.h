@@ -55,6 +55,9 @@ class AudioFileWriter : public AudioSink {
     // Refuses a length the format's 32-bit size fields cannot describe (WAV
     // and AIFF stop at 4 GiB); throws RenderError.
     void checkLength(std::int64_t frames) const;
+    // "16-bit", "24-bit" or "32-bit integer" when the file holds integer
+    // samples (and so clips), else empty.
+    std::string integerFormat() const;
     // Finishes the file and moves it into place.
     void commit();
 
@@ -64,6 +67,7 @@ class AudioFileWriter : public AudioSink {
     std::string path;
     std::unique_ptr<StagedFile> staged;
     SNDFILE* file = nullptr;
+    int fileFormat = 0;          // libsndfile's major | subtype
     std::int64_t maxFrames = -1; // -1: no limit
     std::int64_t framesWritten = 0;
 };

@@ -167,6 +167,7 @@ RenderSummary renderSource(PluginHost& plugin, AudioSource& source, const std::s
     summary.output = outPath;
     summary.sampleRate = rate;
     summary.inputChannels = source.channels();
+    summary.integerFormat = writer.integerFormat();
     const std::int64_t expected = source.frames() >= 0 ? source.frames() + tailFrames : -1;
     writer.checkLength(expected);
     std::unique_ptr<Envelope> envelope;

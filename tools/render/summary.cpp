@@ -11,6 +11,8 @@ template <typename Sample> void LevelMeter::accumulate(const Sample* data, std::
         const double magnitude = std::fabs(x);
         if (magnitude > peakValue)
             peakValue = magnitude;
+        if (magnitude > 1.0)
+            ++overCount;
         sumOfSquares += x * x;
     }
     samples += count;
@@ -55,6 +57,12 @@ std::string formatSummary(const RenderSummary& s) {
     std::snprintf(line, sizeof line, "  output    peak %-14s RMS %s\n",
                   dbfsText(s.outputLevel.peak()).c_str(), dbfsText(s.outputLevel.rms()).c_str());
     text += line;
+    if (!s.integerFormat.empty() && s.outputLevel.overs() > 0) {
+        std::snprintf(
+            line, sizeof line, "  clipped   %llu samples beyond 0 dBFS, clipped in the %s file\n",
+            static_cast<unsigned long long>(s.outputLevel.overs()), s.integerFormat.c_str());
+        text += line;
+    }
     const double speed = s.seconds > 0.0 ? (duration + tail) / s.seconds : 0.0;
     if (speed > 0.0)
         std::snprintf(line, sizeof line, "  time      %.3f s, %.1fx real time\n", s.seconds, speed);

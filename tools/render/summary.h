@@ -14,12 +14,15 @@ class LevelMeter {
     void add(const double* interleaved, std::size_t frames, int channels);
     double peak() const { return peakValue; }
     double rms() const;
+    // Samples beyond full scale, which an integer file clips.
+    std::uint64_t overs() const { return overCount; }
 
   private:
     template <typename Sample> void accumulate(const Sample* data, std::size_t count);
     double peakValue = 0.0;
     double sumOfSquares = 0.0;
     std::uint64_t samples = 0;
+    std::uint64_t overCount = 0;
 };
 
 // Amplitude in dBFS, "-inf" for silence.
@@ -34,7 +37,8 @@ struct RenderSummary {
     std::int64_t tailFrames = 0;
     LevelMeter inputLevel;
     LevelMeter outputLevel;
-    double seconds = 0.0; // wall-clock time of the render
+    double seconds = 0.0;      // wall-clock time of the render
+    std::string integerFormat; // "16-bit" etc. when OUT holds integers, else empty
 };
 
 // The summary as printed: several lines, ending in a newline.

@@ -3,6 +3,7 @@
 #include "render_test_support.h"
 #include "support/test_host.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace mellix::render::test {
@@ -93,6 +94,30 @@ TEST(RenderReport, PlotsAsSvg) {
     const std::vector<std::uint8_t> svg = readBytes(dir / "p.svg");
     const std::string text(svg.begin(), svg.end());
     EXPECT_TRUE(contains(text, "<svg")) << text.substr(0, 200);
+}
+
+} // namespace
+} // namespace mellix::render::test
+
+namespace mellix::render::test {
+namespace {
+
+TEST(RenderReport, SummaryCountsTheSamplesAnIntegerFileClips) {
+    // The test material peaks above full scale; a float file keeps it.
+    ScratchDir dir;
+    writeWav(dir / "in.wav", makeTestAudio(2, 6000, 44100, 4), false);
+    ToolResult r = runTool({dir / "in.wav", dir / "float.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(contains(r.out, "clipped")) << r.out;
+    std::size_t overs = 0;
+    for (double x : readAudio(dir / "float.wav").samples)
+        overs += std::fabs(x) > 1.0 ? 1 : 0;
+    ASSERT_GT(overs, 0u);
+    r = runTool({"--bits", "16", dir / "in.wav", dir / "int.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, join({"clipped   ", std::to_string(overs),
+                                      " samples beyond 0 dBFS, clipped in the 16-bit file\n"})))
+        << r.out;
 }
 
 } // namespace
