@@ -57,6 +57,14 @@ void applyProgram(const PluginHost& plugin, const FxProgram& program, const std:
         throw RenderError("preset " + path + " holds " + std::to_string(program.params.size()) +
                           " parameter values; the plug-in has " +
                           std::to_string(plugin.numParams()));
+    // The plug-in stores whatever it is sent, and a NaN would silence every
+    // sample: a list value is held to the range --set accepts.
+    for (std::size_t i = 0; i < program.params.size(); ++i)
+        if (!(program.params[i] >= 0.0f && program.params[i] <= 1.0f))
+            throw RenderError("preset " + path + " refused: value " +
+                              std::to_string(program.params[i]) + " for parameter " +
+                              plugin.parameterName(static_cast<VstInt32>(i)) +
+                              " is outside the normalised range 0 to 1");
     for (std::size_t i = 0; i < program.params.size(); ++i)
         plugin.setParameter(static_cast<VstInt32>(i), program.params[i]);
     plugin.setProgramName(program.name);

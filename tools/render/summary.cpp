@@ -8,6 +8,10 @@ namespace mellix::render {
 template <typename Sample> void LevelMeter::accumulate(const Sample* data, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const double x = static_cast<double>(data[i]);
+        if (!std::isfinite(x)) {
+            ++nonFiniteCount;
+            continue;
+        }
         const double magnitude = std::fabs(x);
         if (magnitude > peakValue)
             peakValue = magnitude;
@@ -57,6 +61,14 @@ std::string formatSummary(const RenderSummary& s) {
     std::snprintf(line, sizeof line, "  output    peak %-14s RMS %s\n",
                   dbfsText(s.outputLevel.peak()).c_str(), dbfsText(s.outputLevel.rms()).c_str());
     text += line;
+    for (const auto& [name, level] :
+         {std::pair{"input", &s.inputLevel}, {"output", &s.outputLevel}})
+        if (level->nonFinite() > 0) {
+            std::snprintf(line, sizeof line,
+                          "  warning   %llu %s samples are NaN or infinite (left out above)\n",
+                          static_cast<unsigned long long>(level->nonFinite()), name);
+            text += line;
+        }
     if (!s.integerFormat.empty() && s.outputLevel.overs() > 0) {
         std::snprintf(
             line, sizeof line, "  clipped   %llu samples beyond 0 dBFS, clipped in the %s file\n",

@@ -16,6 +16,8 @@ class LevelMeter {
     double rms() const;
     // Samples beyond full scale, which an integer file clips.
     std::uint64_t overs() const { return overCount; }
+    // NaN and infinite samples, which peak and RMS cannot describe.
+    std::uint64_t nonFinite() const { return nonFiniteCount; }
 
   private:
     template <typename Sample> void accumulate(const Sample* data, std::size_t count);
@@ -23,6 +25,7 @@ class LevelMeter {
     double sumOfSquares = 0.0;
     std::uint64_t samples = 0;
     std::uint64_t overCount = 0;
+    std::uint64_t nonFiniteCount = 0;
 };
 
 // Amplitude in dBFS, "-inf" for silence.

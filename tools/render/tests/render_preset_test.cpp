@@ -4,6 +4,7 @@
 #include "fx_preset.h"
 #include "render_test_support.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace mellix::render::test {
@@ -161,6 +162,15 @@ TEST(RenderPreset, ForeignTruncatedAndMalformedFilesAreRefused) {
              return writeFxPreset(p);
          },
          "holds 2 parameter values; the plug-in has 3"},
+        {"parameter value not a number", "nan.fxp",
+         [](const Bytes&) {
+             FxPreset p;
+             p.kind = FxKind::ProgramParams;
+             p.fxId = 0x6D656C6C;
+             p.program.params = {std::nanf(""), 0.5f, 0.5f};
+             return writeFxPreset(p);
+         },
+         "value nan for parameter Mellix is outside the normalised range"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include "support/test_host.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace mellix::render::test {
@@ -117,6 +118,32 @@ TEST(RenderReport, SummaryCountsTheSamplesAnIntegerFileClips) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, join({"clipped   ", std::to_string(overs),
                                       " samples beyond 0 dBFS, clipped in the 16-bit file\n"})))
+        << r.out;
+}
+
+} // namespace
+} // namespace mellix::render::test
+
+namespace mellix::render::test {
+namespace {
+
+TEST(RenderReport, SummaryTellsOfNaNOutputRatherThanSilence) {
+    // A chunk restores a NaN strength unchanged, and the plug-in's output is
+    // then NaN: the summary must not pass that off as -inf dBFS silence.
+    ScratchDir dir;
+    writeWav(dir / "in.wav", makeTestAudio(2, 3000, 44100, 4), false);
+    std::vector<std::uint8_t> chunk = directChunk({});
+    const float nan = std::nanf("");
+    std::memcpy(chunk.data(), &nan, sizeof nan); // the first value: Mellix
+    writeBytes(dir / "nan.bin", chunk);
+    const ToolResult r = runTool({"--preset", dir / "nan.bin", dir / "in.wav", dir / "out.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t nans = 0;
+    for (double x : readAudio(dir / "out.wav").samples)
+        nans += std::isfinite(x) ? 0 : 1;
+    ASSERT_GT(nans, 0u);
+    EXPECT_TRUE(contains(
+        r.out, join({"warning   ", std::to_string(nans), " output samples are NaN or infinite"})))
         << r.out;
 }
 
