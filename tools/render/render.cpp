@@ -203,7 +203,11 @@ void renderFile(const RenderOptions& options, const std::string& inPath,
     if (!options.plotPath.empty())
         checkPlotPath(options.plotPath);
     PluginHost plugin(options.pluginPath);
-    configurePlugin(plugin, options);
+    // The preset is saved once the render has succeeded: a failed run
+    // leaves no new file. Rendering leaves the parameters as they were.
+    RenderOptions configured = options;
+    configured.presetOut.clear();
+    configurePlugin(plugin, configured);
     PlotLabels labels;
     labels.title = plugin.text(effGetEffectName, 0, kVstMaxEffectNameLen) + ": " +
                    fileName(inPath) + " -> " + fileName(outPath);
@@ -211,6 +215,8 @@ void renderFile(const RenderOptions& options, const std::string& inPath,
     RenderSummary summary =
         renderSource(plugin, reader, outPath, options, options.plotPath, labels);
     summary.input = inPath;
+    if (!options.presetOut.empty())
+        savePreset(plugin, options.presetOut);
     printText(formatSummary(summary));
 }
 

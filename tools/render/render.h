@@ -22,7 +22,7 @@ RenderSummary renderSource(PluginHost& plugin, AudioSource& source, const std::s
                            const PlotLabels& labels);
 
 // The whole job for one file: checks, loads the plug-in, configures it,
-// renders, and prints the summary. Throws RenderError.
+// renders, saves --save-preset, and prints the summary. Throws RenderError.
 void renderFile(const RenderOptions& options, const std::string& inPath,
                 const std::string& outPath);
 
