@@ -208,6 +208,27 @@ AudioFileReader::AudioFileReader(const std::string& inputPath) : path(inputPath)
         file = nullptr;
         throw RenderError(path + " has no valid sample rate");
     }
+    if (info.frames == SF_COUNT_MAX)
+        countFrames();
+}
+
+// A file that does not state its length (a FLAC stream written without its
+// total, say) is counted once, so the length checks, the progress bar and the
+// plot's time axis know it; then it is opened afresh for the render.
+void AudioFileReader::countFrames() {
+    std::vector<float> scratch(4096 * static_cast<std::size_t>(info.channels));
+    sf_count_t total = 0;
+    for (sf_count_t n = 0; (n = sf_readf_float(file, scratch.data(), 4096)) > 0;)
+        total += n;
+    const bool readFailed = sf_error(file) != SF_ERR_NO_ERROR;
+    const std::string error = sf_strerror(file);
+    sf_close(file);
+    SF_INFO again{};
+    file = readFailed ? nullptr : sf_open(path.c_str(), SFM_READ, &again);
+    if (file == nullptr)
+        throw RenderError("cannot read " + path + ": " +
+                          (readFailed ? error : sf_strerror(nullptr)));
+    info.frames = total;
 }
 
 AudioFileReader::~AudioFileReader() {

@@ -34,6 +34,8 @@ class AudioFileReader : public AudioSource {
     std::size_t read(double* interleaved, std::size_t frames) override;
 
   private:
+    void countFrames();
+
     std::string path;
     SF_INFO info{};
     SNDFILE* file = nullptr;

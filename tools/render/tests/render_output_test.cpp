@@ -121,3 +121,28 @@ TEST(RenderOutputFormat, ExtensionChoosesTheFormatAndBitsTheSamples) {
 
 } // namespace
 } // namespace mellix::render::test
+
+namespace mellix::render::test {
+namespace {
+
+TEST(RenderOutputFormat, AFileThatDoesNotStateItsLengthRendersWhole) {
+    // A FLAC stream whose header leaves the total number of samples at 0
+    // ("unknown"), as a streaming encoder writes it.
+    ScratchDir dir;
+    writeWav(dir / "in.wav", makeTestAudio(2, 5000, 44100, 6), false);
+    ASSERT_EQ(runTool({"--quiet", dir / "in.wav", dir / "full.flac"}).status, 0);
+    std::vector<std::uint8_t> flac = readBytes(dir / "full.flac");
+    ASSERT_EQ(std::string(flac.begin(), flac.begin() + 4), "fLaC");
+    // STREAMINFO starts at 8; the 36-bit total ends its first 18 bytes.
+    flac[8 + 13] &= 0xF0;
+    std::fill(flac.begin() + 8 + 14, flac.begin() + 8 + 18, 0);
+    writeBytes(dir / "streamed.flac", flac);
+
+    const ToolResult r = runTool({"--plot", dir / "p.png", dir / "streamed.flac", dir / "out.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readAudio(dir / "out.wav").frames(), 5000u);
+    EXPECT_NE(r.out.find("duration  0.113 s"), std::string::npos) << r.out;
+}
+
+} // namespace
+} // namespace mellix::render::test
