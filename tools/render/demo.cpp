@@ -42,13 +42,13 @@ void runDemo(const RenderOptions& options, const std::string& outPath) {
     configurePlugin(plugin, options);
 
     MemorySource source(synthesizeDemo(), 2, kDemoSampleRate);
+    // The dry file is committed with the render, so a failed demo leaves none.
+    AudioFileWriter dryWriter(dryPath, 2, static_cast<int>(kDemoSampleRate), options.bits);
     {
         MemorySource dry(source.samples(), 2, kDemoSampleRate);
-        AudioFileWriter writer(dryPath, 2, static_cast<int>(kDemoSampleRate), options.bits);
         std::vector<double> frames(2 * 4096);
         while (const std::size_t n = dry.read(frames.data(), 4096))
-            writer.write(frames.data(), n);
-        writer.commit();
+            dryWriter.write(frames.data(), n);
     }
 
     PlotLabels labels;
@@ -57,6 +57,7 @@ void runDemo(const RenderOptions& options, const std::string& outPath) {
                    std::filesystem::path(outPath).filename().string();
     labels.subtitle = parameterSummary(plugin) + (options.doublePrecision ? ", 64-bit" : "");
     RenderSummary summary = renderSource(plugin, source, outPath, options, plotPath, labels);
+    dryWriter.commit();
     summary.input = "demo material (" + dryPath + ")";
     printText(formatSummary(summary) + "  plot      " + plotPath + "\n");
 }

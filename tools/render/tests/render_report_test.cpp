@@ -87,6 +87,15 @@ TEST(RenderReport, DemoWritesItsFilesAndTheSameAudioEveryTime) {
               (std::vector<std::uint8_t>{'P', 'N', 'G'}));
 }
 
+TEST(RenderReport, AFailedDemoLeavesNoFile) {
+    ScratchDir dir;
+    // Too long for a .wav file: refused once the demo's own input exists.
+    const ToolResult r = runTool({"--demo", dir / "demo.wav", "--tail", "20000"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(contains(r.err, "more than .wav files can hold")) << r.err;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+}
+
 TEST(RenderReport, PlotsAsSvg) {
     ScratchDir dir;
     writeWav(dir / "in.wav", makeTestAudio(1, 5000, 44100, 9), false);
