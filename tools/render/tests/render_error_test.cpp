@@ -22,6 +22,7 @@ class RenderErrors : public ::testing::Test {
         writeBytes(dir / "text.wav", {'h', 'e', 'l', 'l', 'o', '\n'});
         writeBytes(dir / "short.bin", std::vector<std::uint8_t>(13, 0));
         std::filesystem::create_directory(dir / "sub");
+        std::filesystem::create_symlink("in.wav", dir / "link.wav");
         before = dir.entries();
         input = readBytes(dir / "in.wav");
     }
@@ -76,6 +77,9 @@ TEST_F(RenderErrors, EachBadInputIsRefusedAndLeavesNoFile) {
         {"output is the input", {"@in.wav", "@in.wav"}, "refusing to overwrite the input"},
         {"output is the input by another path",
          {"@in.wav", "@sub/../in.wav"},
+         "refusing to overwrite the input"},
+        {"output is a link to the input",
+         {"@in.wav", "@link.wav"},
          "refusing to overwrite the input"},
         {"output is a directory", {"@in.wav", "@sub"}, "is a directory"},
         {"unknown output format", {"@in.wav", "@out.xyz"}, "cannot tell the output format"},
