@@ -1,5 +1,6 @@
 #include "progress_bar.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -22,7 +23,9 @@ void ProgressBar::update(std::int64_t doneFrames) {
     if (!shown)
         return;
     const auto now = std::chrono::steady_clock::now();
-    const int permille = static_cast<int>(doneFrames * 1000 / total);
+    // A file may yield more frames than its header promised (length
+    // estimates of compressed formats): the bar stops at 100 %.
+    const int permille = static_cast<int>(std::min<std::int64_t>(doneFrames, total) * 1000 / total);
     if (permille == lastPermille || (now - lastDraw < kRedrawInterval && permille < 1000))
         return;
     lastPermille = permille;
