@@ -47,6 +47,22 @@ struct HostState {
 // rounding up (its exceptions stay masked).
 constexpr HostState kHostileHost{0x8000u | 0x6000u | 0x0040u | 0x1B00u, 0x087F};
 
+// Runs `call` as a hostile host would, then checks the host got its FPU
+// state back. The status flags in MXCSR's low bits are the host's own to keep.
+template <typename Call> void underHostileFpu(Call&& call) {
+    const std::uint32_t savedMxcsr = readMxcsr();
+    const std::uint16_t savedX87 = readX87Control();
+    writeMxcsr(kHostileHost.mxcsr);
+    writeX87Control(kHostileHost.x87);
+    call();
+    const std::uint32_t mxcsrAfter = readMxcsr();
+    const std::uint16_t x87After = readX87Control();
+    writeMxcsr(savedMxcsr);
+    writeX87Control(savedX87);
+    EXPECT_EQ(mxcsrAfter & ~0x3Fu, kHostileHost.mxcsr & ~0x3Fu);
+    EXPECT_EQ(x87After, kHostileHost.x87);
+}
+
 class HostFpEnvironment : public HostTest {
   protected:
     template <typename Sample> void expectSameAsUnderDefaults(float strength) {
@@ -63,22 +79,12 @@ class HostFpEnvironment : public HostTest {
         Sample* inputs[2] = {const_cast<Sample*>(input.left.data()),
                              const_cast<Sample*>(input.right.data())};
         Sample* outputs[2] = {outL.data(), outR.data()};
-        const std::uint32_t savedMxcsr = readMxcsr();
-        const std::uint16_t savedX87 = readX87Control();
-        writeMxcsr(kHostileHost.mxcsr);
-        writeX87Control(kHostileHost.x87);
-        if constexpr (sizeof(Sample) == sizeof(float))
-            instance.effect()->processReplacing(instance.effect(), inputs, outputs, 2048);
-        else
-            instance.effect()->processDoubleReplacing(instance.effect(), inputs, outputs, 2048);
-        const std::uint32_t mxcsrAfter = readMxcsr();
-        const std::uint16_t x87After = readX87Control();
-        writeMxcsr(savedMxcsr);
-        writeX87Control(savedX87);
-
-        // The status flags in the low bits are the host's own to keep.
-        EXPECT_EQ(mxcsrAfter & ~0x3Fu, kHostileHost.mxcsr & ~0x3Fu);
-        EXPECT_EQ(x87After, kHostileHost.x87);
+        underHostileFpu([&] {
+            if constexpr (sizeof(Sample) == sizeof(float))
+                instance.effect()->processReplacing(instance.effect(), inputs, outputs, 2048);
+            else
+                instance.effect()->processDoubleReplacing(instance.effect(), inputs, outputs, 2048);
+        });
         for (std::size_t i = 0; i < outL.size(); ++i) {
             ASSERT_TRUE(sameBits(outL[i], expL[i])) << "left " << i;
             ASSERT_TRUE(sameBits(outR[i], expR[i])) << "right " << i;
@@ -114,19 +120,10 @@ TEST_F(HostFpEnvironment, DisplayAndRestoreIgnoreTheHostsFpuState) {
     std::memcpy(chunk.data(), &negativeSubnormal, 4);
     char display[9];
 
-    const std::uint32_t savedMxcsr = readMxcsr();
-    const std::uint16_t savedX87 = readX87Control();
-    writeMxcsr(kHostileHost.mxcsr);
-    writeX87Control(kHostileHost.x87);
-    instance.dispatch(effGetParamDisplay, 1, 0, display);
-    instance.restore(chunk);
-    const std::uint32_t mxcsrAfter = readMxcsr();
-    const std::uint16_t x87After = readX87Control();
-    writeMxcsr(savedMxcsr);
-    writeX87Control(savedX87);
-
-    EXPECT_EQ(mxcsrAfter & ~0x3Fu, kHostileHost.mxcsr & ~0x3Fu);
-    EXPECT_EQ(x87After, kHostileHost.x87);
+    underHostileFpu([&] {
+        instance.dispatch(effGetParamDisplay, 1, 0, display);
+        instance.restore(chunk);
+    });
     EXPECT_EQ(std::string(display, 9), std::string("-0.00000\0", 9));
     const float restored = instance.getParameter(0);
     EXPECT_TRUE(sameBits(restored, 0.0f)) << restored;
