@@ -2,9 +2,9 @@
 // threads often run with flush-to-zero and denormals-are-zero set, some hosts
 // change the rounding mode, unmask exceptions, or (on 32-bit Windows) drop the
 // x87 precision. Any of these would change the output's last bits or trap on
-// a NaN sample. A processing call therefore runs under IEEE defaults: round to
-// nearest, subnormals kept, every exception masked, x87 at its full 64-bit
-// precision for library code that still uses it. The host's state is restored
+// a NaN sample. Processing and every host request therefore run under IEEE
+// defaults: round to nearest, subnormals kept, every exception masked, x87 at
+// its full 64-bit precision for library code that still uses it. The host's state is restored
 // on the way out. Only two control-register loads and stores: no system call.
 #pragma once
 

@@ -43,13 +43,6 @@ inline bool allFinite(const double* x, std::int32_t n) {
     return finite;
 }
 
-inline double runChain(std::array<GainStage, kStagesPerChannel>& chain, double x,
-                       const BlockCoefficients& k) {
-    for (GainStage& stage : chain)
-        x = stageStep(stage, x, k);
-    return x;
-}
-
 // Frames are processed in tiles of up to this many: the guard noise and the
 // guarded inputs of a tile first, then its chains, then its output steps.
 inline constexpr std::int32_t kTileFrames = 128;

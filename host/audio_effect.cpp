@@ -1,7 +1,12 @@
 // The record's entries and the routing of the interface's original requests.
 // Every entry recovers the instance through one checked function, and no
-// exception ever travels back into the host.
+// exception ever travels back into the host. Requests and processing run
+// under IEEE defaults, whatever FPU state the host's thread is in (displays,
+// chunk limits and the signal path all compare and round floats), and the
+// host gets its own state back.
 #include "audio_effect.h"
+
+#include "dsp/ieee_environment.h"
 
 #include <climits>
 
@@ -12,6 +17,7 @@ VstIntPtr VSTCALLBACK dispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 i
     AudioEffect* instance = AudioEffect::fromAeffect(effect);
     if (instance == nullptr)
         return 0;
+    const mellix::dsp::ScopedIeeeArithmetic ieee;
     try {
         return instance->dispatcher(opcode, index, value, ptr, opt);
     } catch (...) {
@@ -25,6 +31,7 @@ void VSTCALLBACK processEntry(AEffect*, float**, float**, VstInt32) {}
 void VSTCALLBACK processReplacingEntry(AEffect* effect, float** inputs, float** outputs,
                                        VstInt32 sampleFrames) {
     if (AudioEffect* instance = AudioEffect::fromAeffect(effect)) {
+        const mellix::dsp::ScopedIeeeArithmetic ieee;
         try {
             instance->processReplacing(inputs, outputs, sampleFrames);
         } catch (...) {
@@ -35,6 +42,7 @@ void VSTCALLBACK processReplacingEntry(AEffect* effect, float** inputs, float** 
 void VSTCALLBACK processDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs,
                                              VstInt32 sampleFrames) {
     if (AudioEffect* instance = AudioEffect::fromAeffect(effect)) {
+        const mellix::dsp::ScopedIeeeArithmetic ieee;
         try {
             instance->processDoubleReplacing(inputs, outputs, sampleFrames);
         } catch (...) {

@@ -1,6 +1,5 @@
 #include "mellix.h"
 
-#include "dsp/ieee_environment.h"
 #include "float_display.h"
 #include "host/host_text.h"
 #include "host/plugin_factory.h"
@@ -96,13 +95,11 @@ void processPath(dsp::ProcessorState& state, Sample** inputs, Sample** outputs,
 } // namespace
 
 void Mellix::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
-    const dsp::ScopedIeeeArithmetic ieee; // whatever the host left in the FPU
     processPath(processor, inputs, outputs, sampleFrames, blockCoefficients(),
                 dsp::floatPathCounters());
 }
 
 void Mellix::processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) {
-    const dsp::ScopedIeeeArithmetic ieee;
     processPath(processor, inputs, outputs, sampleFrames, blockCoefficients(),
                 dsp::doublePathCounters());
 }
@@ -134,8 +131,6 @@ void Mellix::getParameterLabel(VstInt32 index, char* label) {
 
 void Mellix::getParameterDisplay(VstInt32 index, char* text) {
     if (isParameterIndex(index) && text != nullptr) {
-        // Under denormals-are-zero a negative subnormal would lose its sign.
-        const dsp::ScopedIeeeArithmetic ieee;
         const auto display = float2string(getParameter(index));
         std::memcpy(text, display.data(), display.size());
     }
@@ -161,8 +156,6 @@ VstInt32 Mellix::setChunk(void* data, VstInt32 byteSize, bool) {
     if (data == nullptr || byteSize < kChunkSize)
         return 0;
     const auto* bytes = static_cast<const unsigned char*>(data);
-    // Under denormals-are-zero a negative subnormal would not compare below 0.
-    const dsp::ScopedIeeeArithmetic ieee;
     strength.store(limitToUnit(loadLittleEndian(bytes)), std::memory_order_relaxed);
     output.store(limitToUnit(loadLittleEndian(bytes + 4)), std::memory_order_relaxed);
     dryWet.store(limitToUnit(loadLittleEndian(bytes + 8)), std::memory_order_relaxed);
