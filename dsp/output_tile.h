@@ -1,53 +1,15 @@
 // The last steps of a tile of frames: output gain, dry/wet mix, dither and
 // the store. With the generator's states stepped beforehand, nothing in here
 // carries from one frame to the next, so the loop is written for the
-// vectoriser: the dither's exponent and power are integer arithmetic on the
-// bits in 64-bit lanes, with selects and no branch.
+// vectoriser (the dither is integer arithmetic on the bits in 64-bit lanes).
 #pragma once
 
 #include "block_coefficients.h"
 #include "dither.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
 
 namespace mellix::dsp {
-
-// ditherWith<Sample>(y, stepped), lane-friendly: the same bits for every y.
-//   - scale: the biased exponent of 2^(e + 62) is the sample's plus 63, held
-//     at 2047 (infinity) from above; a zero, infinity or NaN gives 2^62
-//     (biased 1085); a subnormal double takes its exponent from y * 2^64,
-//     which is exact, and 2^(e + 62) then has biased exponent (that - 1).
-//   - (double)s - 2147483647.0 is exact, and so is (s XOR 2^31) read as a
-//     signed integer, plus 1.0: the two are equal, and the second converts in
-//     one vector instruction.
-template <typename Sample>
-[[gnu::always_inline]] inline double ditherLane(double y, std::uint32_t stepped) {
-    constexpr bool floatPath = sizeof(Sample) == sizeof(float);
-    const double v = floatPath ? static_cast<double>(static_cast<float>(y)) : y;
-    const std::uint64_t b = std::bit_cast<std::uint64_t>(v);
-    const auto mask = static_cast<std::int64_t>(kExponentMask);
-    const std::int64_t biased = static_cast<std::int64_t>(b >> kMantissaBits) & mask;
-    const std::int64_t special = kDitherExponentOffset + kExponentBias;
-    std::int64_t field = std::min<std::int64_t>(biased + 63, mask);
-    field = biased == mask ? special : field;
-    if constexpr (!floatPath) {
-        // A subnormal takes its exponent from y * 2^64, which is exact; a
-        // zero, which scales to zero, takes 2^62.
-        const std::int64_t scaled =
-            static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(v * 0x1p64) >> kMantissaBits) &
-            mask;
-        const std::int64_t low = scaled == 0 ? special : scaled - 1;
-        field = biased == 0 ? low : field;
-    } else {
-        field = biased == 0 ? special : field;
-    }
-    const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(field) << kMantissaBits);
-    const double centred =
-        static_cast<double>(static_cast<std::int32_t>(stepped ^ 0x80000000u)) + 1.0;
-    return (scale * (centred * ditherScale<Sample>())) + y;
-}
 
 // One tile's samples after the chains, their dry samples and their stepped
 // generator states (left then right per frame).
@@ -73,8 +35,8 @@ template <typename Sample, bool Mix>
             l = (l * k.wet) + ((1.0 - k.wet) * t.dryLeft[j]);
             r = (r * k.wet) + ((1.0 - k.wet) * t.dryRight[j]);
         }
-        outLeft[j] = static_cast<Sample>(ditherLane<Sample>(l, t.ditherLeft[j]));
-        outRight[j] = static_cast<Sample>(ditherLane<Sample>(r, t.ditherRight[j]));
+        outLeft[j] = static_cast<Sample>(ditherWith<Sample>(l, t.ditherLeft[j]));
+        outRight[j] = static_cast<Sample>(ditherWith<Sample>(r, t.ditherRight[j]));
     }
 }
 

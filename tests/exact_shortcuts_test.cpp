@@ -3,10 +3,10 @@
 // arithmetic of the dither (frexp, pow of two), the sine's identity range,
 // and the guard noise computed ahead in vectorised chunks.
 #include "dsp/dither.h"
-#include "dsp/exact_exponent.h"
 #include "dsp/guard_noise.h"
 #include "dsp/output_tile.h"
 #include "dsp/sine_shortcut.h"
+#include "support/reference_processor.h"
 
 #include <gtest/gtest.h>
 
@@ -55,18 +55,11 @@ std::vector<double> everyExponentClass() {
     return values;
 }
 
-TEST(ExactExponent, FrexpExponentMatchesTheLibraryForEveryClass) {
-    for (const double x : everyExponentClass()) {
-        int expected = 0;
-        std::frexp(x, &expected);
-        ASSERT_EQ(frexpExponent(x), expected) << std::hexfloat << x;
-    }
-}
-
-// The float path takes the exponent of the result rounded to float: every
-// float class, including subnormal floats, which are normal as doubles, and
-// doubles that round to a float infinity.
-TEST(ExactExponent, FloatPathExponentMatchesTheLibraryForEveryClass) {
+// The dither takes its exponent and its power of two from the bits, not from
+// frexp and pow: against the library form on every class of result (every
+// exponent frexp can report, zeros, subnormals, infinities, NaN), every float
+// class for the float path's rounding, and a spread of generator states.
+TEST(ExactExponent, DitherMatchesFrexpAndPowForEveryClass) {
     std::vector<double> inputs = everyExponentClass();
     for (std::uint32_t biased = 0; biased <= 255; ++biased)
         for (const std::uint32_t mantissa : {0u, 1u, 0x400000u, 0x7fffffu, 0x123457u})
@@ -74,67 +67,20 @@ TEST(ExactExponent, FloatPathExponentMatchesTheLibraryForEveryClass) {
                 inputs.push_back(std::bit_cast<float>(sign | (biased << 23) | mantissa));
     inputs.push_back(3.4028235677973366e38); // rounds to float infinity
     inputs.push_back(-1e300);
-    for (const double y : inputs) {
-        int expected = 0;
-        std::frexp(static_cast<double>(static_cast<float>(y)), &expected);
-        ASSERT_EQ(ditherExponent<float>(y), expected) << std::hexfloat << y;
-        std::frexp(y, &expected);
-        ASSERT_EQ(ditherExponent<double>(y), expected) << std::hexfloat << y;
-    }
-}
-
-// Beyond the reachable range on both sides: overflow to infinity, the
-// subnormal powers, the tie at 2^-1075 and the zeros below.
-TEST(ExactExponent, PowerOfTwoMatchesPowForEveryExponent) {
-    for (int k = -1200; k <= 1200; ++k) {
-        const double expected = std::pow(2.0, static_cast<double>(k));
-        ASSERT_EQ(bits(powerOfTwo(k)), bits(expected)) << k;
-        if (k >= -1022) {
-            ASSERT_EQ(bits(powerOfTwoFromSmallestNormal(k)), bits(expected)) << k;
-        }
-    }
-}
-
-// The dither's power for every exponent frexp can report (-1073 to 1024, and
-// 0 for zeros, infinities and NaN).
-TEST(ExactExponent, DitherPowerCoversEveryReachableExponent) {
-    for (int e = -1073; e <= 1024; ++e)
-        ASSERT_EQ(bits(ditherPower(e)), bits(std::pow(2.0, static_cast<double>(e + 62)))) << e;
-}
-
-// The bit-level scale the dither applies, against frexp and pow on every
-// class of result, in both paths.
-TEST(ExactExponent, DitherScaleMatchesFrexpAndPowForEveryClass) {
-    std::vector<double> inputs = everyExponentClass();
-    for (std::uint32_t biased = 0; biased <= 255; ++biased)
-        for (const std::uint32_t mantissa : {0u, 1u, 0x7fffffu, 0x2345u})
-            inputs.push_back(std::bit_cast<float>((biased << 23) | mantissa));
-    inputs.push_back(3.4028235677973366e38); // rounds to float infinity
-    for (const double y : inputs) {
-        int e = 0;
-        std::frexp(static_cast<double>(static_cast<float>(y)), &e);
-        ASSERT_EQ(bits(ditherScaleOf<float>(y)), bits(std::pow(2.0, static_cast<double>(e + 62))))
-            << std::hexfloat << y;
-        std::frexp(y, &e);
-        ASSERT_EQ(bits(ditherScaleOf<double>(y)), bits(std::pow(2.0, static_cast<double>(e + 62))))
-            << std::hexfloat << y;
-    }
-}
-
-// The vector-friendly dither against the scalar one on every class of
-// result and a spread of generator states, in both paths.
-TEST(ExactExponent, DitherLaneMatchesDitherWithForEveryClass) {
-    std::vector<double> inputs = everyExponentClass();
-    for (std::uint32_t biased = 0; biased <= 255; ++biased)
-        inputs.push_back(std::bit_cast<float>((biased << 23) | 0x1234u));
     const std::uint32_t states[] = {1u,          17u,         0x7fffffffu, 0x80000000u,
-                                    0x80000001u, 0xffffffffu, 4596240u};
+                                    0x80000001u, 0xffffffffu, 4596240u,    0x2545F491u};
+    const auto sameResult = [](double a, double b) { return bits(a) == bits(b); };
     for (const double y : inputs)
-        for (const std::uint32_t s : states) {
-            ASSERT_EQ(bits(ditherLane<float>(y, s)), bits(ditherWith<float>(y, s)))
-                << std::hexfloat << y << " " << s;
-            ASSERT_EQ(bits(ditherLane<double>(y, s)), bits(ditherWith<double>(y, s)))
-                << std::hexfloat << y << " " << s;
+        for (const std::uint32_t start : states) {
+            std::uint32_t s = start, reference = start;
+            const double expected = test::referenceDither(y, reference, true);
+            ASSERT_TRUE(sameResult(ditherOutput<float>(y, s), expected))
+                << std::hexfloat << y << " " << start;
+            s = start;
+            reference = start;
+            const double expectedDouble = test::referenceDither(y, reference, false);
+            ASSERT_TRUE(sameResult(ditherOutput<double>(y, s), expectedDouble))
+                << std::hexfloat << y << " " << start;
         }
 }
 
