@@ -81,12 +81,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, RenderOutput,
                                            OutputCase{"DoubleMonoWithTail", true, 1, 0.05}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
-} // namespace mellix::render::test
-
-namespace mellix::render::test {
-namespace {
-
 struct FormatCase {
     const char* out;
     const char* bits; // empty: the default
@@ -118,12 +112,6 @@ TEST(RenderOutputFormat, ExtensionChoosesTheFormatAndBitsTheSamples) {
         EXPECT_EQ(readAudio(dir / c.out).channels, 2); // mono in, the plug-in's two out
     }
 }
-
-} // namespace
-} // namespace mellix::render::test
-
-namespace mellix::render::test {
-namespace {
 
 TEST(RenderOutputFormat, AFileThatDoesNotStateItsLengthRendersWhole) {
     // A FLAC stream whose header leaves the total number of samples at 0

@@ -106,12 +106,6 @@ TEST(RenderReport, PlotsAsSvg) {
     EXPECT_TRUE(contains(text, "<svg")) << text.substr(0, 200);
 }
 
-} // namespace
-} // namespace mellix::render::test
-
-namespace mellix::render::test {
-namespace {
-
 TEST(RenderReport, SummaryCountsTheSamplesAnIntegerFileClips) {
     // The test material peaks above full scale; a float file keeps it.
     ScratchDir dir;
@@ -129,12 +123,6 @@ TEST(RenderReport, SummaryCountsTheSamplesAnIntegerFileClips) {
                                       " samples beyond 0 dBFS, clipped in the 16-bit file\n"})))
         << r.out;
 }
-
-} // namespace
-} // namespace mellix::render::test
-
-namespace mellix::render::test {
-namespace {
 
 TEST(RenderReport, SummaryTellsOfNaNOutputRatherThanSilence) {
     // A chunk restores a NaN strength unchanged, and the plug-in's output is
