@@ -36,13 +36,8 @@ endif()
 mellix_add_gtest(mellix_lv2_tools_tests
   SOURCES lv2_tools_test.cpp
   LIBS mellix_lv2_test_support PkgConfig::SNDFILE)
-if(MELLIX_REQUIRE_HOST_TOOLS)
-  set(require_tools 1)
-else()
-  set(require_tools 0)
-endif()
 target_compile_definitions(mellix_lv2_tools_tests PRIVATE
-  MELLIX_REQUIRE_HOST_TOOLS=${require_tools}
+  MELLIX_REQUIRE_HOST_TOOLS=${mellix_required}
   MELLIX_SORD_VALIDATE="${MELLIX_SORD_VALIDATE}"
   MELLIX_LV2INFO="${MELLIX_LV2INFO}"
   MELLIX_LV2APPLY="${MELLIX_LV2APPLY}"
@@ -54,5 +49,5 @@ add_test(NAME Lv2Install.BundleLandsInTheLv2Directory
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
           -DSTAGE_DIR=${CMAKE_CURRENT_BINARY_DIR}/lv2_install_stage
           -DLV2_DIR=${MELLIX_INSTALL_LV2_DIR} -DLV2INFO=${MELLIX_LV2INFO}
-          -DREQUIRE_TOOLS=${require_tools}
+          -DREQUIRE_TOOLS=${mellix_required}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/lv2_install_check.cmake)
