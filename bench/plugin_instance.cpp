@@ -1,6 +1,6 @@
 #include "plugin_instance.h"
 
-#include "host/vst_constants.h"
+#include "abi/vst2/vst_constants.h"
 
 namespace mellix::bench {
 

@@ -2,7 +2,7 @@
 // module's entry point, steered and run only through its AEffect record.
 #pragma once
 
-#include "host/aeffect.h"
+#include "abi/vst2/aeffect.h"
 #include "support/plugin_library.h"
 
 namespace mellix::bench {

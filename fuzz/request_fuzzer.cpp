@@ -7,9 +7,9 @@
 #include "value_classes.h"
 
 #include "dsp/guard_noise.h"
-#include "host/plugin_factory.h"
-#include "plugin/identity.h"
-#include "plugin/mellix.h"
+#include "formats/vst2/mellix_vst2.h"
+#include "formats/vst2/plugin_factory.h"
+#include "model/identity.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -23,6 +23,9 @@
 
 namespace mellix::fuzz {
 namespace {
+
+using vst2::AudioEffect;
+using vst2::Mellix;
 
 constexpr int kMaxRequests = 200;
 constexpr std::int32_t kMaxFrames = 4096;

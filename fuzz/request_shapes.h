@@ -4,7 +4,7 @@
 // returned pointer, and records of the interface's sizes.
 #pragma once
 
-#include "host/vst_constants.h"
+#include "abi/vst2/vst_constants.h"
 
 #include <cstddef>
 #include <cstdint>

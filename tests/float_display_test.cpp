@@ -1,6 +1,6 @@
 // The eight-character parameter display: digits cut, never rounded, from the
 // exact value of the float; "Huge!" beyond the limits; all nine bytes.
-#include "plugin/float_display.h"
+#include "model/display.h"
 
 #include <gtest/gtest.h>
 

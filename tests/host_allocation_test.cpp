@@ -34,7 +34,7 @@ TEST_F(HostAllocation, FailingEachCreationStepGivesNullAndHoldsNothing) {
     const std::int64_t before = hooks->allocations.load();
     { Instance probe(library.entry()); }
     const std::int64_t steps = hooks->allocations.load() - before;
-    ASSERT_GE(steps, 2) << "the instance and its capability texts";
+    ASSERT_GE(steps, 1) << "the instance itself; the capability texts are a constant table";
     RecordProperty("creation_allocations", static_cast<int>(steps));
     EXPECT_EQ(hooks->liveBlocks.load(), baseline);
 

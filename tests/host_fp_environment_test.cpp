@@ -2,7 +2,7 @@
 // zero, another rounding mode, unmasked exceptions, reduced x87 precision.
 // The output must be the same bits as under IEEE defaults, and the host gets
 // its own state back.
-#include "dsp/ieee_environment.h"
+#include "formats/common/ieee_guard.h"
 #include "support/host_fixture.h"
 #include "support/model_instance.h"
 #include "support/test_signals.h"
@@ -17,10 +17,10 @@ namespace {
 
 #if defined(MELLIX_X86_FP_CONTROL)
 
-using dsp::readMxcsr;
-using dsp::readX87Control;
-using dsp::writeMxcsr;
-using dsp::writeX87Control;
+using formats::readMxcsr;
+using formats::readX87Control;
+using formats::writeMxcsr;
+using formats::writeX87Control;
 
 // Music with NaN, infinity and subnormal stretches, which a flushed or
 // trapping FPU would treat differently.

@@ -3,7 +3,8 @@
 // the signal path with every symbol but its entry kept local, so each has its
 // own noise counters: in a fresh process both start from their load values,
 // and a render through one module leaves the other's counters untouched.
-#include "lv2/ports.h"
+#include "formats/lv2/ports.h"
+#include "model/identity.h"
 #include "support/stereo_render.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ class Lv2Glue : public ::testing::Test {
 TEST_F(Lv2Glue, DescriptorAndExports) {
     const LV2_Descriptor* d = lv2.descriptor(0);
     ASSERT_NE(d, nullptr);
-    EXPECT_STREQ(d->URI, lv2::kPluginUri);
+    EXPECT_STREQ(d->URI, kLv2Uri);
     EXPECT_EQ(lv2.descriptor(1), nullptr);
 
     const std::string command = std::string("nm -D --defined-only '") + lv2ModulePath() + "'";

@@ -1,6 +1,9 @@
 # Installs the build into a staging root (DESTDIR) and checks that the bundle
-# lands complete in the LV2 install directory, then that lilv reads it there.
-# Arguments: BUILD_DIR, STAGE_DIR, LV2_DIR, LV2INFO, REQUIRE_TOOLS.
+# lands complete in the LV2 install directory, that its description is the
+# checked-in one byte for byte, that lv2_validate accepts it and that lilv
+# reads it there.
+# Arguments: BUILD_DIR, STAGE_DIR, LV2_DIR, GOLDEN_TTL, LV2INFO, LV2_VALIDATE,
+# REQUIRE_TOOLS.
 file(REMOVE_RECURSE ${STAGE_DIR})
 set(ENV{DESTDIR} ${STAGE_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} RESULT_VARIABLE status
@@ -14,6 +17,25 @@ foreach(file manifest.ttl mellix.ttl mellix.so)
     message(FATAL_ERROR "missing from the installed bundle: ${bundle}/${file}")
   endif()
 endforeach()
+# The description is generated from the parameter table: a change to the
+# table shows here, and the golden copy is updated on purpose.
+file(READ ${bundle}/mellix.ttl installed_ttl HEX)
+file(READ ${GOLDEN_TTL} golden_ttl HEX)
+if(NOT installed_ttl STREQUAL golden_ttl)
+  message(FATAL_ERROR "the installed mellix.ttl differs from ${GOLDEN_TTL}")
+endif()
+if(NOT EXISTS "${LV2_VALIDATE}")
+  if(REQUIRE_TOOLS)
+    message(FATAL_ERROR "missing host tool: lv2_validate")
+  endif()
+  message("skipping lv2_validate: not installed")
+else()
+  execute_process(COMMAND ${LV2_VALIDATE} ${bundle}/manifest.ttl ${bundle}/mellix.ttl
+                  RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  if(NOT status EQUAL 0 OR NOT report MATCHES "Found 0 errors")
+    message(FATAL_ERROR "lv2_validate rejects the installed bundle:\n${report}")
+  endif()
+endif()
 if(NOT EXISTS "${LV2INFO}")
   if(REQUIRE_TOOLS)
     message(FATAL_ERROR "missing host tool: lv2info")

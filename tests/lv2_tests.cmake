@@ -8,7 +8,7 @@ target_include_directories(mellix_lv2_test_support PUBLIC ${MELLIX_LV2_INCLUDE_D
 target_compile_definitions(mellix_lv2_test_support PRIVATE
   MELLIX_LV2_BUNDLE_PATH="${MELLIX_LV2_BUNDLE_DIR}/"
   MELLIX_LV2_MODULE_PATH="$<TARGET_FILE:mellix_lv2>")
-target_link_libraries(mellix_lv2_test_support PUBLIC mellix_test_support)
+target_link_libraries(mellix_lv2_test_support PUBLIC mellix_test_support mellix_lv2_ports)
 add_dependencies(mellix_lv2_test_support mellix_lv2)
 mellix_warnings(mellix_lv2_test_support)
 
@@ -21,6 +21,7 @@ mellix_add_gtest(mellix_lv2_glue_tests
 find_program(MELLIX_SORD_VALIDATE sord_validate)
 find_program(MELLIX_LV2INFO lv2info)
 find_program(MELLIX_LV2APPLY lv2apply)
+find_program(MELLIX_LV2_VALIDATE lv2_validate)
 find_path(MELLIX_LV2_SCHEMA_DIR core.lv2/lv2core.ttl
   PATHS /usr/lib/lv2 /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/lv2 /usr/local/lib/lv2
   NO_DEFAULT_PATH)
@@ -49,5 +50,7 @@ add_test(NAME Lv2Install.BundleLandsInTheLv2Directory
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
           -DSTAGE_DIR=${CMAKE_CURRENT_BINARY_DIR}/lv2_install_stage
           -DLV2_DIR=${MELLIX_INSTALL_LV2_DIR} -DLV2INFO=${MELLIX_LV2INFO}
+          -DGOLDEN_TTL=${PROJECT_SOURCE_DIR}/tests/golden/mellix.ttl
+          -DLV2_VALIDATE=${MELLIX_LV2_VALIDATE}
           -DREQUIRE_TOOLS=${mellix_required}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/lv2_install_check.cmake)

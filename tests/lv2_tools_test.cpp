@@ -1,7 +1,8 @@
 // The built bundle through Debian's LV2 tools: the schema validator, the
 // plug-in lister, and the command-line renderer compared against the VST 2.4
 // module rendering the same file.
-#include "lv2/ports.h"
+#include "formats/lv2/ports.h"
+#include "model/identity.h"
 #include "support/stereo_render.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ std::map<int, PortListing> parsePorts(const std::string& text) {
 
 TEST(Lv2Tools, Lv2infoListsThePorts) {
     REQUIRE_TOOL(MELLIX_LV2INFO);
-    const ToolRun run = runTool(toolEnvironment() + quoted(MELLIX_LV2INFO) + " " + lv2::kPluginUri);
+    const ToolRun run = runTool(toolEnvironment() + quoted(MELLIX_LV2INFO) + " " + kLv2Uri);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Name:              Mellix\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Class:             Dynamics Plugin\n"), std::string::npos)
@@ -253,7 +254,7 @@ TEST_P(Lv2Apply, RenderMatchesVst) {
                  << c.dryWet;
         command += controls.str();
     }
-    command += std::string(" ") + lv2::kPluginUri;
+    command += std::string(" ") + kLv2Uri;
     const ToolRun run = runTool(command);
     ASSERT_EQ(run.status, 0) << command << "\n" << run.output;
 

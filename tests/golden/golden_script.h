@@ -5,7 +5,7 @@
 // support/platform_tolerance.h for audio at strength above 0).
 #pragma once
 
-#include "host/aeffect.h"
+#include "abi/vst2/aeffect.h"
 #include "support/platform_tolerance.h"
 
 #include <cstdint>

@@ -1,9 +1,13 @@
 #include "linked_plugin.h"
 
 #include "dsp/guard_noise.h"
-#include "host/plugin_factory.h"
+#include "formats/vst2/plugin_factory.h"
 
 namespace mellix::test {
+
+using vst2::AudioEffect;
+using vst2::createEffectInstance;
+using vst2::Mellix;
 
 AEffect* VSTCALLBACK linkedEntry(audioMasterCallback audioMaster) {
     AudioEffect* effect = createEffectInstance(audioMaster);

@@ -4,8 +4,8 @@
 // counters between runs.
 #pragma once
 
-#include "host/aeffect.h"
-#include "plugin/mellix.h"
+#include "abi/vst2/aeffect.h"
+#include "formats/vst2/mellix_vst2.h"
 
 namespace mellix::test {
 
@@ -13,7 +13,7 @@ namespace mellix::test {
 AEffect* VSTCALLBACK linkedEntry(audioMasterCallback audioMaster);
 
 // The instance behind a record made by linkedEntry.
-Mellix& mellixOf(AEffect* effect);
+vst2::Mellix& mellixOf(AEffect* effect);
 
 // Puts the four noise counters back to their start values, as at load time.
 void resetNoiseCounters();

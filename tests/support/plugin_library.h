@@ -1,7 +1,7 @@
 // Loads a plug-in module as a host does and finds its entry point.
 #pragma once
 
-#include "host/aeffect.h"
+#include "abi/vst2/aeffect.h"
 
 #include <string>
 

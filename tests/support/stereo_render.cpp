@@ -1,6 +1,6 @@
 #include "stereo_render.h"
 
-#include "lv2/ports.h"
+#include "formats/lv2/ports.h"
 #include "test_host.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // the plug-in must never call its host after that query.
 #pragma once
 
-#include "host/vst_constants.h"
+#include "abi/vst2/vst_constants.h"
 #include "plugin_library.h"
 
 #include <atomic>

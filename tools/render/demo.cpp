@@ -1,8 +1,8 @@
 #include "demo.h"
 
+#include "abi/vst2/vst_constants.h"
 #include "audio_file.h"
 #include "demo_signal.h"
-#include "host/vst_constants.h"
 #include "parameter_setting.h"
 #include "plugin_host.h"
 #include "render.h"

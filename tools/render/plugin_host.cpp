@@ -1,6 +1,6 @@
 #include "plugin_host.h"
 
-#include "host/vst_constants.h"
+#include "abi/vst2/vst_constants.h"
 #include "render_error.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // Every failure to load becomes a RenderError with one clear message.
 #pragma once
 
-#include "host/aeffect.h"
+#include "abi/vst2/aeffect.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "plugin_info.h"
 
-#include "host/vst_constants.h"
+#include "abi/vst2/vst_constants.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "preset_io.h"
 
+#include "abi/vst2/vst_constants.h"
 #include "fx_preset.h"
-#include "host/vst_constants.h"
 #include "render_error.h"
 #include "staged_file.h"
 

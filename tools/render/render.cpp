@@ -1,8 +1,8 @@
 #include "render.h"
 
+#include "abi/vst2/vst_constants.h"
 #include "audio_file.h"
 #include "envelope.h"
-#include "host/vst_constants.h"
 #include "parameter_setting.h"
 #include "preset_io.h"
 #include "progress_bar.h"

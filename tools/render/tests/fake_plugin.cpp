@@ -1,7 +1,7 @@
 // Broken and limited plug-ins for the renderer's error tests, one module per
 // FAKE_* definition: no entry point, a null instance, a record without the
 // magic, a float-only pass-through, and two that die while processing.
-#include "host/vst_constants.h"
+#include "abi/vst2/vst_constants.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -32,14 +32,14 @@ void VSTCALLBACK passThrough(AEffect*, float** in, float** out, VstInt32 frames)
 [[maybe_unused]] AEffect* makeRecord() {
     record.magic = kEffectMagic;
 #if defined(FAKE_BAD_MAGIC)
-    record.magic = fourCharCode('N', 'o', 'p', 'e');
+    record.magic = mellix::abi::fourCharCode('N', 'o', 'p', 'e');
 #endif
     record.dispatcher = dispatcher;
     record.processReplacing = passThrough;
     record.numInputs = 2;
     record.numOutputs = 2;
     record.flags = effFlagsCanReplacing;
-    record.uniqueID = fourCharCode('f', 'a', 'k', 'e');
+    record.uniqueID = mellix::abi::fourCharCode('f', 'a', 'k', 'e');
     record.version = 1;
     record.ioRatio = 1.0f;
     return &record;

@@ -1,0 +1,116 @@
+// Mellix as an LV2 plug-in: one descriptor whose instances each hold a model
+// processor and run every block through its float path.
+#include "formats/common/export.h"
+#include "formats/common/ieee_guard.h"
+#include "formats/lv2/ports.h"
+#include "model/identity.h"
+#include "model/processor.h"
+
+#include <lv2/core/lv2.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+namespace mellix::lv2 {
+namespace {
+
+// Read in place of an input port the host left unconnected. Longer runs are
+// split into calls of this length: the stages carry over and the counters are
+// claimed in order, so the output is that of one call.
+inline constexpr std::int32_t kSilenceFrames = 1024;
+constexpr std::array<float, kSilenceFrames> kSilence{};
+
+struct Instance {
+    float sampleRate = 0.0f;
+    Processor processor;
+    std::array<const float*, kNumPorts> ports{};
+};
+
+// The VST 2.4 path receives its rate as a float. A rate a float cannot hold
+// becomes 0, which the processor replaces by its fallback rate.
+float hostSampleRate(double rate) {
+    if (!std::isfinite(rate) || std::fabs(rate) > static_cast<double>(FLT_MAX))
+        return 0.0f;
+    return static_cast<float>(rate);
+}
+
+float controlValue(const Instance& self, PortIndex port) {
+    const float* value = self.ports[port];
+    return value != nullptr ? *value : kParameters[port].defaultValue;
+}
+
+float* outputPort(const Instance& self, PortIndex port) {
+    return const_cast<float*>(self.ports[port]);
+}
+
+LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
+                       const LV2_Feature* const*) {
+    auto* self = new (std::nothrow) Instance;
+    if (self != nullptr)
+        self->sampleRate = hostSampleRate(sampleRate);
+    return self;
+}
+
+void connectPort(LV2_Handle handle, std::uint32_t port, void* data) {
+    if (port < kNumPorts)
+        static_cast<Instance*>(handle)->ports[port] = static_cast<const float*>(data);
+}
+
+// LV2 asks an activated instance to forget its history: stages and dither
+// start over. The noise counters are process-wide and go on.
+void activate(LV2_Handle handle) {
+    static_cast<Instance*>(handle)->processor.reset();
+}
+
+// One run is one block: the controls are read once, unclamped, as the VST 2.4
+// setParameter stores them. Without an output there is nowhere to write, so
+// nothing runs; an input not connected reads as silence.
+void run(LV2_Handle handle, std::uint32_t sampleCount) {
+    Instance& self = *static_cast<Instance*>(handle);
+    float* outLeft = outputPort(self, kPortOutLeft);
+    float* outRight = outputPort(self, kPortOutRight);
+    if (sampleCount == 0 || outLeft == nullptr || outRight == nullptr)
+        return;
+    const formats::ScopedIeeeArithmetic ieee; // whatever the host left in the FPU
+    for (PortIndex port : {kPortStrength, kPortOutput, kPortDryWet})
+        self.processor.setParameter(static_cast<std::int32_t>(port), controlValue(self, port));
+    const float* inLeft = self.ports[kPortInLeft];
+    const float* inRight = self.ports[kPortInRight];
+    const std::uint32_t maxChunk =
+        (inLeft != nullptr && inRight != nullptr)
+            ? static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())
+            : static_cast<std::uint32_t>(kSilenceFrames);
+    for (std::uint32_t done = 0; done < sampleCount;) {
+        const std::uint32_t frames = std::min(sampleCount - done, maxChunk);
+        const float* left = inLeft != nullptr ? inLeft + done : kSilence.data();
+        const float* right = inRight != nullptr ? inRight + done : kSilence.data();
+        self.processor.process(left, right, outLeft + done, outRight + done,
+                               static_cast<std::int32_t>(frames), self.sampleRate);
+        done += frames;
+    }
+}
+
+void deactivate(LV2_Handle) {}
+
+void cleanup(LV2_Handle handle) {
+    delete static_cast<Instance*>(handle);
+}
+
+const void* extensionData(const char*) {
+    return nullptr;
+}
+
+constexpr LV2_Descriptor kDescriptor{kLv2Uri, instantiate, connectPort, activate,
+                                     run,     deactivate,  cleanup,     extensionData};
+
+} // namespace
+} // namespace mellix::lv2
+
+MELLIX_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index) {
+    return index == 0 ? &mellix::lv2::kDescriptor : nullptr;
+}

@@ -1,0 +1,51 @@
+// The plug-in's signal processing as every format drives it: the parameter
+// store, the stage and dither state, and one call per block for each sample
+// type. A block reads the three parameters once, at its start, so a change
+// applies from the next block on.
+#pragma once
+
+#include "dsp/processor.h"
+#include "model/parameters.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace mellix {
+
+class Processor {
+  public:
+    Processor();
+
+    // Any thread. Stored bit for bit, no clamp; an index outside the table
+    // is ignored and reads 0.
+    void setParameter(std::int32_t index, float value);
+    float parameter(std::int32_t index) const;
+    ParameterValues parameters() const;
+    void setParameters(const ParameterValues& values);
+
+    // The processing thread, one call at a time. Four valid channel
+    // pointers; outputs may be the inputs themselves. No frames: nothing
+    // changes. The rate is the host's, as it sent it.
+    void process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                 std::int32_t frames, float sampleRate);
+    void process(const double* inLeft, const double* inRight, double* outLeft, double* outRight,
+                 std::int32_t frames, float sampleRate);
+
+    // Stages and dither back to their values at creation, for formats whose
+    // hosts expect a restart to forget the past. The noise counters are
+    // process-wide and go on.
+    void reset();
+
+    // A read-only view for tests of the state's invariants; read it only
+    // while no processing call runs.
+    const dsp::ProcessorState& state() const { return dspState; }
+
+  private:
+    dsp::BlockCoefficients blockCoefficients(float sampleRate) const;
+
+    dsp::ProcessorState dspState;
+    std::array<std::atomic<float>, kNumParameters> values;
+};
+
+} // namespace mellix

@@ -1,0 +1,88 @@
+// Digits come from the least significant end: each is the running value
+// modulo 10 cut to a whole number, then the running value is divided by ten
+// and keeps its fraction. The fraction digits are the first ones of the exact
+// decimal value of the float, so 0.7f shows "0.699999".
+#include "model/display.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace mellix {
+
+namespace {
+
+// The last decimal digit of a non-negative running value; NaN counts as 0.
+int lastDigit(double running) {
+    const double digit = std::fmod(running, 10.0);
+    return digit >= 0.0 && digit < 10.0 ? static_cast<int>(digit) : 0;
+}
+
+constexpr double kPowersOfTen[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+int wholeDigitCount(double whole) {
+    int count = 1;
+    while (whole >= 10.0 && count < 9) {
+        whole /= 10.0;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+std::array<char, kDisplayChars + 1> float2string(float value) {
+    std::array<char, kDisplayChars + 1> text{};
+    double v = value;
+    const bool negative = v < 0.0; // negative zero and NaN get no sign
+    if (negative)
+        v = -v;
+    if ((negative && v > 9999999.0) || (!negative && v > 99999999.0)) {
+        std::memcpy(text.data(), "Huge!", 5);
+        return text;
+    }
+
+    const double whole = std::floor(v);
+    const int room = kDisplayChars - (negative ? 1 : 0) - 1; // sign and point
+    int length = 0;
+    if (negative)
+        text[length++] = '-';
+
+    if (whole >= 1.0 && wholeDigitCount(whole) > room) {
+        // Eight whole digits (seven after a sign) do not leave room for the
+        // point: show every whole digit and nothing else.
+        const int digits = kDisplayChars - length;
+        double running = whole;
+        for (int i = digits - 1; i >= 0; --i) {
+            text[length + i] = static_cast<char>('0' + lastDigit(running));
+            running /= 10.0;
+        }
+        return text;
+    }
+
+    char digits[kDisplayChars];
+    int digitCount = 0;
+    double running = whole;
+    do {
+        digits[digitCount++] = static_cast<char>('0' + lastDigit(running));
+        running /= 10.0;
+    } while (running >= 1.0 && length + 1 + digitCount < kDisplayChars);
+    while (digitCount > 0)
+        text[length++] = digits[--digitCount];
+    text[length++] = '.';
+
+    const int fractionDigits = kDisplayChars - length;
+    if (fractionDigits > 0) {
+        double m = std::fmod(v, 1.0) * kPowersOfTen[fractionDigits];
+        for (int i = kDisplayChars - 1; i >= length; --i) {
+            if (m > 0.0) {
+                text[i] = static_cast<char>('0' + lastDigit(m));
+                m /= 10.0;
+            } else {
+                text[i] = '0';
+            }
+        }
+    }
+    return text;
+}
+
+} // namespace mellix
