@@ -1,16 +1,17 @@
-#include "batch.h"
+#include "app/batch.h"
 
-#include "plot.h"
-#include "plugin_host.h"
-#include "render.h"
-#include "render_error.h"
-#include "self_path.h"
+#include "app/plot.h"
+#include "app/render.h"
+#include "app/self_path.h"
+#include "hosting/hosted_plugin.h"
+#include "render/render_error.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,41 +25,17 @@ struct Job {
     std::string plot;
 };
 
-std::string numberText(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
-std::vector<std::string> workerArguments(const RenderOptions& o, const Job& job, bool quiet) {
-    std::vector<std::string> args{executablePath(), "--plugin", o.pluginPath};
-    for (const std::string& s : o.settings) {
-        args.push_back("--set");
-        args.push_back(s);
-    }
-    if (!o.presetIn.empty()) {
-        args.push_back("--preset");
-        args.push_back(o.presetIn);
-    }
-    if (o.bits) {
-        args.push_back("--bits");
-        args.push_back(o.bitsText);
-    }
-    if (o.doublePrecision)
-        args.push_back("--double");
-    args.push_back("--block");
-    args.push_back(std::to_string(o.blockSize));
-    args.push_back("--tail");
-    args.push_back(numberText(o.tailSeconds));
-    if (quiet)
-        args.push_back("--quiet");
-    if (!job.plot.empty()) {
-        args.push_back("--plot");
-        args.push_back(job.plot);
-    }
-    args.push_back("--");
-    args.push_back(job.input);
-    args.push_back(job.output);
+// A worker is this program again, on one file: the batch's options except
+// --save-preset (written once, here) and with the file's own plot.
+std::vector<std::string> workerArguments(const RenderOptions& options, const Job& job, bool quiet) {
+    RenderOptions worker = options;
+    worker.presetOut.clear();
+    worker.plotPath = job.plot;
+    worker.quiet = quiet;
+    std::vector<std::string> args{executablePath()};
+    const std::vector<std::string> rest = renderArguments(worker);
+    args.insert(args.end(), rest.begin(), rest.end());
+    args.insert(args.end(), {"--", job.input, job.output});
     return args;
 }
 
@@ -136,8 +113,9 @@ bool runBatch(const RenderOptions& options, const std::vector<std::string>& inpu
         // than in every worker; this writes --save-preset too. No audio
         // passes through this instance, so the workers' counters are not
         // touched (and each worker is a new process anyway).
-        PluginHost plugin(options.pluginPath);
-        configurePlugin(plugin, options);
+        const std::unique_ptr<HostedPlugin> plugin = openPlugin(options.pluginPath);
+        configurePlugin(*plugin, options);
+        checkCanProcess(*plugin, options.doublePrecision);
     }
     const bool quiet = options.quiet || jobs > 1; // one bar per terminal
     std::map<pid_t, std::size_t> running;

@@ -1,13 +1,13 @@
-#include "demo.h"
+#include "app/demo.h"
 
-#include "abi/vst2/vst_constants.h"
-#include "audio_file.h"
-#include "demo_signal.h"
-#include "parameter_setting.h"
-#include "plugin_host.h"
-#include "render.h"
+#include "app/demo_signal.h"
+#include "app/parameter_setting.h"
+#include "app/render.h"
+#include "hosting/hosted_plugin.h"
+#include "media/audio_file.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace mellix::render {
 
@@ -33,13 +33,13 @@ void runDemo(const RenderOptions& options, const std::string& outPath) {
         besideWith(outPath, "-input", std::filesystem::path(outPath).extension().string());
     checkPlotPath(plotPath);
 
-    PluginHost plugin(options.pluginPath);
+    const std::unique_ptr<HostedPlugin> plugin = openPlugin(options.pluginPath);
     // The demo's settings first; the user's --preset and --set go over them.
     for (const char* text : kDemoSettings) {
-        const ParameterSetting s = resolveSetting(plugin, text);
-        plugin.setParameter(s.index, s.value);
+        const ParameterSetting s = resolveSetting(*plugin, text);
+        plugin->setParameter(s.index, s.value);
     }
-    configurePlugin(plugin, options);
+    const std::vector<ParameterSetting> timed = configurePlugin(*plugin, options);
 
     MemorySource source(synthesizeDemo(), 2, kDemoSampleRate);
     // The dry file is committed with the render, so a failed demo leaves none.
@@ -52,11 +52,12 @@ void runDemo(const RenderOptions& options, const std::string& outPath) {
     }
 
     PlotLabels labels;
-    labels.title = plugin.text(effGetEffectName, 0, kVstMaxEffectNameLen) +
-                   " demo: chord, drums, square and sine tones -> " +
+    labels.title = plugin->name() + " demo: chord, drums, square and sine tones -> " +
                    std::filesystem::path(outPath).filename().string();
-    labels.subtitle = parameterSummary(plugin) + (options.doublePrecision ? ", 64-bit" : "");
-    RenderSummary summary = renderSource(plugin, source, outPath, options, plotPath, labels);
+    labels.subtitle =
+        parameterSummary(*plugin, timed) + (options.doublePrecision ? ", 64-bit" : "");
+    RenderSummary summary =
+        renderSource(*plugin, source, outPath, options, plotPath, labels, timed);
     dryWriter.commit();
     summary.input = "demo material (" + dryPath + ")";
     printText(formatSummary(summary) + "  plot      " + plotPath + "\n");

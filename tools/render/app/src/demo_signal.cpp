@@ -1,4 +1,4 @@
-#include "demo_signal.h"
+#include "app/demo_signal.h"
 
 #include "tools/common/xorshift_noise.h"
 

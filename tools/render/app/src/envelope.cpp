@@ -1,4 +1,4 @@
-#include "envelope.h"
+#include "app/envelope.h"
 
 #include <algorithm>
 

@@ -1,7 +1,8 @@
-#include "plot.h"
+#include "app/plot.h"
 
-#include "render_error.h"
-#include "staged_file.h"
+#include "media/staged_file.h"
+#include "media/text_case.h"
+#include "render/render_error.h"
 
 #include <algorithm>
 #include <cairo-svg.h>
@@ -27,10 +28,7 @@ constexpr double kPlotWidth = kWidth - kLeft - kRight;
 constexpr double kSilentPower = 1e-9;
 
 bool isSvg(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".svg";
+    return lowerExtension(path) == ".svg";
 }
 
 double niceStep(double span, double targetTicks) {
@@ -247,9 +245,7 @@ struct ContextDeleter {
 } // namespace
 
 void checkPlotPath(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string ext = lowerExtension(path);
     if (ext != ".png" && ext != ".svg")
         throw RenderError("--plot draws .png or .svg files, not " + path);
 }

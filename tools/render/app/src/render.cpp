@@ -1,12 +1,11 @@
-#include "render.h"
+#include "app/render.h"
 
-#include "abi/vst2/vst_constants.h"
-#include "audio_file.h"
-#include "envelope.h"
-#include "parameter_setting.h"
-#include "preset_io.h"
-#include "progress_bar.h"
-#include "render_error.h"
+#include "app/envelope.h"
+#include "app/progress_bar.h"
+#include "media/audio_file.h"
+#include "media/preset_io.h"
+#include "media/staged_file.h"
+#include "render/render_error.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,30 +20,24 @@ namespace mellix::render {
 namespace {
 
 // More channels than this is not a plug-in this tool can feed.
-constexpr VstInt32 kMaxPluginChannels = 64;
+constexpr int kMaxPluginChannels = 64;
 // Files shorter than this render before a bar would be worth drawing.
 constexpr double kProgressMinimumSeconds = 2.0;
 
-void checkCanProcess(const PluginHost& plugin, bool doublePrecision) {
-    if (plugin.numOutputs() < 1 || plugin.numOutputs() > kMaxPluginChannels ||
-        plugin.numInputs() < 0 || plugin.numInputs() > kMaxPluginChannels)
-        throw RenderError("plug-in " + plugin.path() + " reports " +
-                          std::to_string(plugin.numInputs()) + " inputs and " +
-                          std::to_string(plugin.numOutputs()) + " outputs; cannot render");
-    if (doublePrecision) {
-        if (!plugin.hasFlag(effFlagsCanDoubleReplacing) ||
-            plugin.record().processDoubleReplacing == nullptr)
-            throw RenderError("--double: plug-in " + plugin.path() +
-                              " does not declare 64-bit processing");
-    } else if (!plugin.hasFlag(effFlagsCanReplacing) ||
-               plugin.record().processReplacing == nullptr) {
-        throw RenderError("plug-in " + plugin.path() +
-                          " does not declare 32-bit replacing processing");
+// Non-interleaved blocks for the plug-in, and the table of channel pointers
+// it is handed.
+template <typename Sample> struct ChannelBuffers {
+    ChannelBuffers(std::size_t channels, std::size_t frames)
+        : samples(channels, std::vector<Sample>(frames)) {
+        for (auto& channel : samples)
+            pointers.push_back(channel.data());
     }
-}
+    std::vector<std::vector<Sample>> samples;
+    std::vector<Sample*> pointers;
+};
 
 struct BlockLoop {
-    PluginHost& plugin;
+    HostedPlugin& plugin;
     AudioSource& source;
     AudioSink& sink;
     std::size_t block;
@@ -62,14 +55,8 @@ struct BlockLoop {
         const auto fileStride = static_cast<std::size_t>(fileChannels);
         std::vector<Sample> fileFrames(block * fileStride);
         std::vector<Sample> outFrames(block * outputs);
-        std::vector<std::vector<Sample>> in(std::max<std::size_t>(inputs, 1),
-                                            std::vector<Sample>(block));
-        std::vector<std::vector<Sample>> out(outputs, std::vector<Sample>(block));
-        std::vector<Sample*> inPtr, outPtr;
-        for (auto& channel : in)
-            inPtr.push_back(channel.data());
-        for (auto& channel : out)
-            outPtr.push_back(channel.data());
+        ChannelBuffers<Sample> in(std::max<std::size_t>(inputs, 1), block);
+        ChannelBuffers<Sample> out(outputs, block);
 
         std::int64_t done = 0;
         std::int64_t tailLeft = tailFrames;
@@ -94,12 +81,12 @@ struct BlockLoop {
                 const bool fed = ch < fileStride || fileChannels == 1;
                 const std::size_t from = fileChannels == 1 ? 0 : ch;
                 for (std::size_t f = 0; f < n; ++f)
-                    in[ch][f] = fed ? fileFrames[f * fileStride + from] : Sample(0);
+                    in.samples[ch][f] = fed ? fileFrames[f * fileStride + from] : Sample(0);
             }
-            plugin.process(inPtr.data(), outPtr.data(), static_cast<VstInt32>(n));
+            plugin.process(in.pointers.data(), out.pointers.data(), static_cast<int>(n));
             for (std::size_t ch = 0; ch < outputs; ++ch)
                 for (std::size_t f = 0; f < n; ++f)
-                    outFrames[f * outputs + ch] = out[ch][f];
+                    outFrames[f * outputs + ch] = out.samples[ch][f];
             sink.write(outFrames.data(), n);
 
             if (fromFile) {
@@ -123,44 +110,70 @@ std::string fileName(const std::string& path) {
 
 } // namespace
 
+void checkCanProcess(const HostedPlugin& plugin, bool doublePrecision) {
+    if (plugin.numOutputs() < 1 || plugin.numOutputs() > kMaxPluginChannels ||
+        plugin.numInputs() < 0 || plugin.numInputs() > kMaxPluginChannels)
+        throw RenderError("plug-in " + plugin.location() + " reports " +
+                          std::to_string(plugin.numInputs()) + " inputs and " +
+                          std::to_string(plugin.numOutputs()) + " outputs; cannot render");
+    const std::string missing = plugin.missingPath(doublePrecision);
+    if (!missing.empty())
+        throw RenderError((doublePrecision ? "--double: plug-in " : "plug-in ") +
+                          plugin.location() + " " + missing);
+}
+
 void printText(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
 
-std::string parameterSummary(const PluginHost& plugin) {
+std::string parameterSummary(const HostedPlugin& plugin,
+                             const std::vector<ParameterSetting>& timed) {
     std::string text;
-    for (VstInt32 i = 0; i < plugin.numParams(); ++i) {
+    for (int i = 0; i < plugin.numParameters(); ++i) {
         std::string display = plugin.parameterDisplay(i);
         display.erase(0, display.find_first_not_of(' '));
         const std::string label = plugin.parameterLabel(i);
         text += (i == 0 ? "" : ", ") + plugin.parameterName(i) + " " + display +
                 (label.empty() ? "" : " " + label);
     }
+    if (!timed.empty())
+        text += ", then " + std::to_string(timed.size()) + " timed setting" +
+                (timed.size() == 1 ? "" : "s");
     return text;
 }
 
-void configurePlugin(const PluginHost& plugin, const RenderOptions& options) {
+std::vector<ParameterSetting> configurePlugin(HostedPlugin& plugin, const RenderOptions& options) {
     if (!options.presetIn.empty())
         loadPreset(plugin, options.presetIn);
     // Resolve every setting before applying any, so a bad one changes nothing.
     std::vector<ParameterSetting> settings;
     for (const std::string& text : options.settings)
         settings.push_back(resolveSetting(plugin, text));
-    for (const ParameterSetting& s : settings)
-        plugin.setParameter(s.index, s.value);
+    std::vector<ParameterSetting> timed;
+    for (const ParameterSetting& s : settings) {
+        if (s.timed())
+            timed.push_back(s);
+        else
+            plugin.setParameter(s.index, s.value);
+    }
     if (!options.presetOut.empty())
         savePreset(plugin, options.presetOut);
+    return timed;
 }
 
-RenderSummary renderSource(PluginHost& plugin, AudioSource& source, const std::string& outPath,
+RenderSummary renderSource(HostedPlugin& plugin, AudioSource& source, const std::string& outPath,
                            const RenderOptions& options, const std::string& plotPath,
-                           const PlotLabels& labels) {
+                           const PlotLabels& labels, const std::vector<ParameterSetting>& timed) {
     checkCanProcess(plugin, options.doublePrecision);
     if (!plotPath.empty())
         checkPlotPath(plotPath);
     const double rate = source.sampleRate();
     const auto tailFrames = static_cast<std::int64_t>(std::llround(options.tailSeconds * rate));
+    const std::int64_t expected = source.frames() >= 0 ? source.frames() + tailFrames : -1;
+    std::vector<std::int64_t> frames;
+    for (const ParameterSetting& s : timed)
+        frames.push_back(settingFrame(s, rate, expected));
     AudioFileWriter writer(outPath, plugin.numOutputs(), static_cast<int>(rate), options.bits);
 
     RenderSummary summary;
@@ -168,7 +181,6 @@ RenderSummary renderSource(PluginHost& plugin, AudioSource& source, const std::s
     summary.sampleRate = rate;
     summary.inputChannels = source.channels();
     summary.integerFormat = writer.integerFormat();
-    const std::int64_t expected = source.frames() >= 0 ? source.frames() + tailFrames : -1;
     writer.checkLength(expected);
     std::unique_ptr<Envelope> envelope;
     if (!plotPath.empty())
@@ -178,14 +190,16 @@ RenderSummary renderSource(PluginHost& plugin, AudioSource& source, const std::s
     ProgressBar bar(expected, showBar);
 
     const auto start = std::chrono::steady_clock::now();
-    plugin.switchOn(static_cast<float>(rate), options.blockSize, options.doublePrecision);
+    plugin.start(rate, options.blockSize, options.doublePrecision);
+    for (std::size_t i = 0; i < timed.size(); ++i)
+        plugin.setParameterAt(frames[i], timed[i].index, timed[i].value);
     BlockLoop loop{plugin,     source,  writer,         static_cast<std::size_t>(options.blockSize),
                    tailFrames, summary, envelope.get(), bar};
     if (options.doublePrecision)
         loop.run<double>();
     else
         loop.run<float>();
-    plugin.switchOff();
+    plugin.stop();
     bar.finish();
 
     if (envelope)
@@ -202,21 +216,24 @@ void renderFile(const RenderOptions& options, const std::string& inPath,
     AudioFileReader reader(inPath);
     if (!options.plotPath.empty())
         checkPlotPath(options.plotPath);
-    PluginHost plugin(options.pluginPath);
-    // The preset is saved once the render has succeeded: a failed run
-    // leaves no new file. Rendering leaves the parameters as they were.
+    const std::unique_ptr<HostedPlugin> plugin = openPlugin(options.pluginPath);
+    // The preset holds the state the render starts from, and is written
+    // once the render has succeeded: a failed run leaves no new file.
     RenderOptions configured = options;
     configured.presetOut.clear();
-    configurePlugin(plugin, configured);
+    const std::vector<ParameterSetting> timed = configurePlugin(*plugin, configured);
+    std::vector<std::uint8_t> preset;
+    if (!options.presetOut.empty())
+        preset = presetFileBytes(*plugin, options.presetOut);
     PlotLabels labels;
-    labels.title = plugin.text(effGetEffectName, 0, kVstMaxEffectNameLen) + ": " +
-                   fileName(inPath) + " -> " + fileName(outPath);
-    labels.subtitle = parameterSummary(plugin) + (options.doublePrecision ? ", 64-bit" : "");
+    labels.title = plugin->name() + ": " + fileName(inPath) + " -> " + fileName(outPath);
+    labels.subtitle =
+        parameterSummary(*plugin, timed) + (options.doublePrecision ? ", 64-bit" : "");
     RenderSummary summary =
-        renderSource(plugin, reader, outPath, options, options.plotPath, labels);
+        renderSource(*plugin, reader, outPath, options, options.plotPath, labels, timed);
     summary.input = inPath;
     if (!options.presetOut.empty())
-        savePreset(plugin, options.presetOut);
+        writeFileAtomically(options.presetOut, preset.data(), preset.size());
     printText(formatSummary(summary));
 }
 

@@ -1,6 +1,6 @@
-#include "self_path.h"
+#include "app/self_path.h"
 
-#include "render_error.h"
+#include "render/render_error.h"
 
 #include <filesystem>
 

@@ -1,6 +1,7 @@
-#include "audio_file.h"
+#include "media/audio_file.h"
 
-#include "render_error.h"
+#include "media/text_case.h"
+#include "render/render_error.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,15 +15,6 @@
 namespace mellix::render {
 
 namespace {
-
-std::string lowerExtension(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    if (!ext.empty())
-        ext.erase(0, 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
 
 // Spellings libsndfile does not list as a format's extension.
 struct ExtensionAlias {
@@ -130,7 +122,9 @@ std::int64_t frameLimit(int format, int channels) {
 
 int chooseFormat(const std::string& path, int channels, int sampleRate,
                  std::optional<SampleFormat> format) {
-    const std::string ext = lowerExtension(path);
+    std::string ext = lowerExtension(path);
+    if (!ext.empty())
+        ext.erase(0, 1); // libsndfile lists extensions without the dot
     std::string known;
     const int major = majorFormatFor(ext, known);
     if (!known.empty())
@@ -297,7 +291,7 @@ void AudioFileWriter::checkLength(std::int64_t frames) const {
     if (maxFrames < 0 || frames <= maxFrames)
         return;
     const std::string ext = lowerExtension(path);
-    throw RenderError(path + ": the render needs more than ." + ext + " files can hold (4 GiB, " +
+    throw RenderError(path + ": the render needs more than " + ext + " files can hold (4 GiB, " +
                       std::to_string(maxFrames) + " frames of this sample format); write .w64, " +
                       ".rf64 or .caf instead");
 }

@@ -1,4 +1,6 @@
-#include "fx_preset.h"
+#include "media/fx_preset.h"
+
+#include "abi/vst2/aeffect.h"
 
 #include <bit>
 #include <cctype>
@@ -8,10 +10,15 @@ namespace mellix::render {
 
 namespace {
 
-constexpr std::uint32_t kProgramParams = fxCode("FxCk");
-constexpr std::uint32_t kProgramChunk = fxCode("FPCh");
-constexpr std::uint32_t kBankPrograms = fxCode("FxBk");
-constexpr std::uint32_t kBankChunk = fxCode("FBCh");
+constexpr std::uint32_t code(char a, char b, char c, char d) {
+    return static_cast<std::uint32_t>(abi::fourCharCode(a, b, c, d));
+}
+
+constexpr std::uint32_t kFxChunkMagic = code('C', 'c', 'n', 'K');
+constexpr std::uint32_t kProgramParams = code('F', 'x', 'C', 'k');
+constexpr std::uint32_t kProgramChunk = code('F', 'P', 'C', 'h');
+constexpr std::uint32_t kBankPrograms = code('F', 'x', 'B', 'k');
+constexpr std::uint32_t kBankChunk = code('F', 'B', 'C', 'h');
 // magic, byteSize, fxMagic, version, fxID, fxVersion, count.
 constexpr std::size_t kHeaderSize = 28;
 constexpr std::size_t kBankReservedSize = 128; // version 2: currentProgram + 124

@@ -1,9 +1,9 @@
-#include "preset_io.h"
+#include "media/preset_io.h"
 
-#include "abi/vst2/vst_constants.h"
-#include "fx_preset.h"
-#include "render_error.h"
-#include "staged_file.h"
+#include "media/fx_preset.h"
+#include "media/staged_file.h"
+#include "media/text_case.h"
+#include "render/render_error.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,13 +19,6 @@ namespace {
 // Preset files are a few kilobytes; a larger one is not a preset.
 constexpr std::uintmax_t kMaxPresetBytes = 64u << 20;
 
-std::string extensionOf(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
-
 std::vector<std::uint8_t> readWholeFile(const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -40,44 +33,53 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string idText(std::int32_t id) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(id));
-    return std::string("'") + fourCharText(id) + "' (" + hex + ")";
-}
-
-void requireChunks(const PluginHost& plugin, const std::string& path) {
-    if (!plugin.hasFlag(effFlagsProgramChunks))
+void requireChunks(HostedPlugin& plugin, const std::string& path) {
+    if (!plugin.keepsStateChunk())
         throw RenderError("preset " + path +
                           " holds an opaque chunk, but the plug-in does not take chunks");
 }
 
-void applyProgram(const PluginHost& plugin, const FxProgram& program, const std::string& path) {
-    if (static_cast<VstInt32>(program.params.size()) != plugin.numParams())
+// A plug-in that checks the chunk itself refuses it by throwing; the message
+// then names the file.
+void restoreChunk(HostedPlugin& plugin, std::span<const std::uint8_t> chunk, StateScope scope,
+                  const std::string& path) {
+    try {
+        plugin.setState(chunk, scope);
+    } catch (const RenderError& e) {
+        throw RenderError("preset " + path + " refused: " + e.what());
+    }
+}
+
+void applyProgram(HostedPlugin& plugin, const FxProgram& program, const std::string& path) {
+    if (program.params.size() != static_cast<std::size_t>(plugin.numParameters()))
         throw RenderError("preset " + path + " holds " + std::to_string(program.params.size()) +
                           " parameter values; the plug-in has " +
-                          std::to_string(plugin.numParams()));
+                          std::to_string(plugin.numParameters()));
     // The plug-in stores whatever it is sent, and a NaN would silence every
     // sample: a list value is held to the range --set accepts.
     for (std::size_t i = 0; i < program.params.size(); ++i)
         if (!(program.params[i] >= 0.0f && program.params[i] <= 1.0f))
             throw RenderError("preset " + path + " refused: value " +
                               std::to_string(program.params[i]) + " for parameter " +
-                              plugin.parameterName(static_cast<VstInt32>(i)) +
+                              plugin.parameterName(static_cast<int>(i)) +
                               " is outside the normalised range 0 to 1");
     for (std::size_t i = 0; i < program.params.size(); ++i)
-        plugin.setParameter(static_cast<VstInt32>(i), program.params[i]);
+        plugin.setParameter(static_cast<int>(i), program.params[i]);
     plugin.setProgramName(program.name);
 }
 
-void applyFxPreset(const PluginHost& plugin, const FxPreset& preset, const std::string& path) {
-    if (preset.fxId != plugin.uniqueId())
+void applyFxPreset(HostedPlugin& plugin, const FxPreset& preset, const std::string& path) {
+    if (plugin.presetId() == 0)
+        throw RenderError("preset " + path + " is a .fxp/.fxb file, and plug-in " +
+                          plugin.location() + " has no id to check it against");
+    if (preset.fxId != plugin.presetId())
         throw RenderError("preset " + path + " is for another plug-in: its id is " +
-                          idText(preset.fxId) + ", this plug-in's is " + idText(plugin.uniqueId()));
+                          presetIdText(preset.fxId) + ", this plug-in's is " +
+                          presetIdText(plugin.presetId()));
     switch (preset.kind) {
     case FxKind::ProgramChunk:
         requireChunks(plugin, path);
-        plugin.setChunk(preset.chunk, true);
+        restoreChunk(plugin, preset.chunk, StateScope::Program, path);
         plugin.setProgramName(preset.program.name);
         break;
     case FxKind::ProgramParams:
@@ -85,7 +87,7 @@ void applyFxPreset(const PluginHost& plugin, const FxPreset& preset, const std::
         break;
     case FxKind::BankChunk:
         requireChunks(plugin, path);
-        plugin.setChunk(preset.chunk, false);
+        restoreChunk(plugin, preset.chunk, StateScope::Bank, path);
         break;
     case FxKind::BankPrograms: {
         if (preset.programs.empty())
@@ -100,7 +102,7 @@ void applyFxPreset(const PluginHost& plugin, const FxPreset& preset, const std::
         const auto count = std::min<std::size_t>(preset.programs.size(),
                                                  static_cast<std::size_t>(plugin.numPrograms()));
         for (std::size_t i = 0; i < count; ++i) {
-            plugin.setProgram(static_cast<VstInt32>(i));
+            plugin.setProgram(static_cast<int>(i));
             applyProgram(plugin, preset.programs[i], path);
         }
         plugin.setProgram(std::clamp<std::int32_t>(preset.currentProgram, 0,
@@ -110,26 +112,26 @@ void applyFxPreset(const PluginHost& plugin, const FxPreset& preset, const std::
     }
 }
 
-FxProgram currentProgram(const PluginHost& plugin) {
+FxProgram currentProgram(HostedPlugin& plugin) {
     FxProgram program;
     program.name = plugin.programName();
-    for (VstInt32 i = 0; i < plugin.numParams(); ++i)
-        program.params.push_back(plugin.getParameter(i));
+    for (int i = 0; i < plugin.numParameters(); ++i)
+        program.params.push_back(plugin.parameter(i));
     return program;
 }
 
-FxPreset capturePreset(const PluginHost& plugin, bool bank) {
+FxPreset capturePreset(HostedPlugin& plugin, bool bank) {
     FxPreset preset;
-    preset.fxId = plugin.uniqueId();
-    preset.fxVersion = plugin.version();
-    const bool chunked = plugin.hasFlag(effFlagsProgramChunks);
+    preset.fxId = plugin.presetId();
+    preset.fxVersion = plugin.presetVersion();
+    const bool chunked = plugin.keepsStateChunk();
     if (!bank) {
         preset.kind = chunked ? FxKind::ProgramChunk : FxKind::ProgramParams;
         preset.program = currentProgram(plugin);
         if (chunked) {
             preset.program.params.clear();
-            preset.chunk = plugin.chunk(true);
-            preset.chunkCount = plugin.numParams();
+            preset.chunk = plugin.state(StateScope::Program);
+            preset.chunkCount = plugin.numParameters();
         }
         return preset;
     }
@@ -137,12 +139,12 @@ FxPreset capturePreset(const PluginHost& plugin, bool bank) {
     preset.formatVersion = 2;
     preset.currentProgram = plugin.currentProgram();
     if (chunked) {
-        preset.chunk = plugin.chunk(false);
+        preset.chunk = plugin.state(StateScope::Bank);
         preset.chunkCount = plugin.numPrograms();
     } else if (plugin.numPrograms() <= 1) {
         preset.programs.push_back(currentProgram(plugin));
     } else {
-        for (VstInt32 i = 0; i < plugin.numPrograms(); ++i) {
+        for (int i = 0; i < plugin.numPrograms(); ++i) {
             plugin.setProgram(i);
             preset.programs.push_back(currentProgram(plugin));
         }
@@ -153,9 +155,9 @@ FxPreset capturePreset(const PluginHost& plugin, bool bank) {
 
 } // namespace
 
-void loadPreset(const PluginHost& plugin, const std::string& path) {
+void loadPreset(HostedPlugin& plugin, const std::string& path) {
     const std::vector<std::uint8_t> bytes = readWholeFile(path);
-    const std::string ext = extensionOf(path);
+    const std::string ext = lowerExtension(path);
     if (ext == ".fxp" || ext == ".fxb" || startsLikeFxPreset(bytes)) {
         FxPreset preset;
         try {
@@ -168,24 +170,32 @@ void loadPreset(const PluginHost& plugin, const std::string& path) {
     }
     // A raw chunk must be exactly as large as the one the plug-in hands out.
     requireChunks(plugin, path);
-    const std::size_t expected = plugin.chunk(false).size();
+    const std::size_t expected = plugin.state(StateScope::Bank).size();
     if (bytes.size() != expected)
         throw RenderError("preset " + path + " has the wrong size for a raw state chunk: " +
                           std::to_string(bytes.size()) + " bytes, the plug-in's state is " +
                           std::to_string(expected) + " (or give a .fxp or .fxb file)");
-    plugin.setChunk(bytes, false);
+    plugin.setState(bytes, StateScope::Bank);
 }
 
-void savePreset(const PluginHost& plugin, const std::string& path) {
-    const std::string ext = extensionOf(path);
+std::vector<std::uint8_t> presetFileBytes(HostedPlugin& plugin, const std::string& path) {
+    const std::string ext = lowerExtension(path);
     std::vector<std::uint8_t> bytes;
     if (ext == ".fxp" || ext == ".fxb") {
+        if (plugin.presetId() == 0)
+            throw RenderError("plug-in " + plugin.location() +
+                              " has no id for a .fxp/.fxb file; save its raw state instead");
         bytes = writeFxPreset(capturePreset(plugin, ext == ".fxb"));
     } else {
-        if (!plugin.hasFlag(effFlagsProgramChunks))
+        if (!plugin.keepsStateChunk())
             throw RenderError("the plug-in keeps no state chunk; save to a .fxp or .fxb file");
-        bytes = plugin.chunk(false);
+        bytes = plugin.state(StateScope::Bank);
     }
+    return bytes;
+}
+
+void savePreset(HostedPlugin& plugin, const std::string& path) {
+    const std::vector<std::uint8_t> bytes = presetFileBytes(plugin, path);
     writeFileAtomically(path, bytes.data(), bytes.size());
 }
 

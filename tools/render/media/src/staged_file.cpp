@@ -1,6 +1,6 @@
-#include "staged_file.h"
+#include "media/staged_file.h"
 
-#include "render_error.h"
+#include "render/render_error.h"
 
 #include <array>
 #include <atomic>

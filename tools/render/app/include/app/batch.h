@@ -4,7 +4,7 @@
 // file must come out exactly as if rendered alone.
 #pragma once
 
-#include "render_options.h"
+#include "app/render_options.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // shows the effect, writes the result, the dry material and a plot.
 #pragma once
 
-#include "render_options.h"
+#include "app/render_options.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // the last bit, and an in-memory source that plays it.
 #pragma once
 
-#include "audio_stream.h"
+#include "media/audio_stream.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // and the gain change in dB below them. PNG or SVG, drawn with cairo.
 #pragma once
 
-#include "envelope.h"
+#include "app/envelope.h"
 
 #include <string>
 

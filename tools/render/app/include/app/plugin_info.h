@@ -1,12 +1,12 @@
 // mellix-render --info: what the plug-in says about itself.
 #pragma once
 
-#include "plugin_host.h"
+#include "hosting/hosted_plugin.h"
 
 #include <string>
 
 namespace mellix::render {
 
-std::string describePlugin(const PluginHost& plugin);
+std::string describePlugin(const HostedPlugin& plugin);
 
 } // namespace mellix::render

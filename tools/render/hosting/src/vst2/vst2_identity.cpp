@@ -1,6 +1,5 @@
-#include "plugin_info.h"
-
-#include "abi/vst2/vst_constants.h"
+// What a VST 2.4 plug-in says about itself, for --info.
+#include "vst2_plugin.h"
 
 #include <cstdio>
 
@@ -89,32 +88,27 @@ std::string canDoAnswer(VstIntPtr answer) {
 
 } // namespace
 
-std::string describePlugin(const PluginHost& plugin) {
-    std::string text;
+PluginIdentity Vst2Plugin::identity() const {
+    PluginIdentity id;
     auto line = [&](const std::string& key, const std::string& value) {
-        char head[32];
-        std::snprintf(head, sizeof head, "%-16s", (key + ":").c_str());
-        text += head + value + "\n";
+        id.lines.push_back({key, value});
     };
-    line("library", plugin.path());
-    line("effect name", plugin.text(effGetEffectName, 0, kVstMaxEffectNameLen));
-    line("vendor", plugin.text(effGetVendorString, 0, kVstMaxVendorStrLen));
-    line("product", plugin.text(effGetProductString, 0, kVstMaxProductStrLen));
-    line("vendor version", std::to_string(plugin.dispatch(effGetVendorVersion)));
-    char id[32];
-    std::snprintf(id, sizeof id, "'%s' (0x%08X)", fourCharText(plugin.uniqueId()).c_str(),
-                  static_cast<unsigned>(plugin.uniqueId()));
-    line("unique id", id);
-    line("version", std::to_string(plugin.version()));
-    line("VST version", std::to_string(plugin.dispatch(effGetVstVersion)));
-    const VstIntPtr category = plugin.dispatch(effGetPlugCategory);
+    line("library", location());
+    line("effect name", name());
+    line("vendor", text(effGetVendorString, 0, kVstMaxVendorStrLen));
+    line("product", text(effGetProductString, 0, kVstMaxProductStrLen));
+    line("vendor version", std::to_string(ask(effGetVendorVersion)));
+    line("unique id", presetIdText(fx->uniqueID));
+    line("version", std::to_string(fx->version));
+    line("VST version", std::to_string(ask(effGetVstVersion)));
+    const VstIntPtr category = ask(effGetPlugCategory);
     line("category", std::to_string(category) + " (" + categoryName(category) + ")");
-    line("inputs", std::to_string(plugin.numInputs()));
-    line("outputs", std::to_string(plugin.numOutputs()));
+    line("inputs", std::to_string(fx->numInputs));
+    line("outputs", std::to_string(fx->numOutputs));
     std::string flags;
-    VstInt32 rest = plugin.record().flags;
+    VstInt32 rest = fx->flags;
     for (const FlagName& f : kFlagNames)
-        if (plugin.hasFlag(f.flag)) {
+        if (hasFlag(f.flag)) {
             flags += std::string(flags.empty() ? "" : " ") + f.name;
             rest &= ~f.flag;
         }
@@ -124,30 +118,17 @@ std::string describePlugin(const PluginHost& plugin) {
         flags += std::string(flags.empty() ? "other " : " other ") + other;
     }
     char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(plugin.record().flags));
+    std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(fx->flags));
     line("flags", std::string(hex) + (flags.empty() ? "" : " " + flags));
-    line("initial delay", std::to_string(plugin.record().initialDelay) + " frames");
-    line("tail size", std::to_string(plugin.dispatch(effGetTailSize)) + " frames");
-    line("programs", std::to_string(plugin.numPrograms()));
-    line("program name", std::string("\"") + plugin.programName() + "\"");
-    line("parameters", std::to_string(plugin.numParams()));
-    for (VstInt32 i = 0; i < plugin.numParams(); ++i) {
-        const std::string name = plugin.parameterName(i);
-        char row[160];
-        std::snprintf(row, sizeof row, "  %3d  %-10s label \"%s\"  display \"%s\"  value %.9g\n",
-                      static_cast<int>(i), ("\"" + name + "\"").c_str(),
-                      plugin.parameterLabel(i).c_str(), plugin.parameterDisplay(i).c_str(),
-                      static_cast<double>(plugin.getParameter(i)));
-        text += row;
-    }
-    text += "can do:\n";
-    for (const char* capability : kCommonCapabilities) {
-        char row[96];
-        std::snprintf(row, sizeof row, "  %-20s %s\n", capability,
-                      canDoAnswer(plugin.canDo(capability)).c_str());
-        text += row;
-    }
-    return text;
+    line("initial delay", std::to_string(fx->initialDelay) + " frames");
+    line("tail size", std::to_string(ask(effGetTailSize)) + " frames");
+    line("programs", std::to_string(fx->numPrograms));
+    line("program name", std::string("\"") + programName() + "\"");
+    InfoSection capabilities{"can do", {}};
+    for (const char* capability : kCommonCapabilities)
+        capabilities.rows.push_back({capability, canDoAnswer(canDo(capability))});
+    id.sections.push_back(std::move(capabilities));
+    return id;
 }
 
 } // namespace mellix::render

@@ -1,11 +1,10 @@
-#include "plugin_host.h"
+#include "vst2_plugin.h"
 
-#include "abi/vst2/vst_constants.h"
-#include "render_error.h"
+#include "render/render_error.h"
 
 #include <array>
-#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -33,18 +32,7 @@ constexpr std::size_t kTextBuffer = 512;
 
 } // namespace
 
-std::string fourCharText(VstInt32 code) {
-    std::string text(4, ' ');
-    for (int i = 0; i < 4; ++i) {
-        const auto c = static_cast<unsigned char>(static_cast<std::uint32_t>(code) >> (24 - 8 * i));
-        if (!std::isprint(c))
-            return "????";
-        text[static_cast<std::size_t>(i)] = static_cast<char>(c);
-    }
-    return text;
-}
-
-PluginHost::PluginHost(const std::string& path) : libraryPath(path) {
+Vst2Plugin::Vst2Plugin(const std::string& path) : HostedPlugin(path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         throw RenderError("cannot load plug-in " + path + ": " + std::strerror(errno));
@@ -82,88 +70,106 @@ PluginHost::PluginHost(const std::string& path) : libraryPath(path) {
     dispatch(effOpen);
 }
 
-PluginHost::~PluginHost() {
+Vst2Plugin::~Vst2Plugin() {
     if (fx != nullptr) {
-        switchOff();
+        stopProcessing();
         dispatch(effClose);
     }
     if (library != nullptr)
         dlclose(library);
 }
 
-VstIntPtr PluginHost::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                               float opt) const {
+VstIntPtr Vst2Plugin::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                               float opt) {
     return fx->dispatcher(fx, opcode, index, value, ptr, opt);
 }
 
-std::string PluginHost::text(VstInt32 opcode, VstInt32 index, int limit) const {
+VstIntPtr Vst2Plugin::ask(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                          float opt) const {
+    return fx->dispatcher(fx, opcode, index, value, ptr, opt);
+}
+
+std::string Vst2Plugin::text(VstInt32 opcode, VstInt32 index, int limit) const {
     std::array<char, kTextBuffer> buffer{};
-    dispatch(opcode, index, 0, buffer.data());
+    ask(opcode, index, 0, buffer.data());
     buffer[static_cast<std::size_t>(limit)] = '\0';
     return std::string(buffer.data());
 }
 
-std::string PluginHost::parameterName(VstInt32 index) const {
+std::string Vst2Plugin::parameterName(int index) const {
     return text(effGetParamName, index, kVstMaxParamStrLen);
 }
 
-std::string PluginHost::parameterLabel(VstInt32 index) const {
+std::string Vst2Plugin::parameterLabel(int index) const {
     return text(effGetParamLabel, index, kVstMaxParamStrLen);
 }
 
-std::string PluginHost::parameterDisplay(VstInt32 index) const {
+std::string Vst2Plugin::parameterDisplay(int index) const {
     return text(effGetParamDisplay, index, kVstMaxParamStrLen);
 }
 
-float PluginHost::getParameter(VstInt32 index) const {
+float Vst2Plugin::parameter(int index) const {
     return fx->getParameter != nullptr ? fx->getParameter(fx, index) : 0.0f;
 }
 
-void PluginHost::setParameter(VstInt32 index, float value) const {
+void Vst2Plugin::setParameter(int index, float value) {
     if (fx->setParameter != nullptr)
         fx->setParameter(fx, index, value);
 }
 
-std::string PluginHost::programName() const {
+std::string Vst2Plugin::programName() const {
     return text(effGetProgramName, 0, kVstMaxProgNameLen);
 }
 
-void PluginHost::setProgramName(const std::string& name) const {
+void Vst2Plugin::setProgramName(const std::string& name) {
     std::array<char, kVstMaxProgNameLen + 1> buffer{};
     name.copy(buffer.data(), kVstMaxProgNameLen);
     dispatch(effSetProgramName, 0, 0, buffer.data());
 }
 
-VstInt32 PluginHost::currentProgram() const {
-    return static_cast<VstInt32>(dispatch(effGetProgram));
+int Vst2Plugin::currentProgram() const {
+    return static_cast<int>(ask(effGetProgram));
 }
 
-void PluginHost::setProgram(VstInt32 program) const {
+void Vst2Plugin::setProgram(int program) {
     dispatch(effSetProgram, 0, program);
 }
 
-std::vector<std::uint8_t> PluginHost::chunk(bool preset) const {
+std::vector<std::uint8_t> Vst2Plugin::state(StateScope scope) const {
     void* data = nullptr;
-    const VstIntPtr size = dispatch(effGetChunk, preset ? 1 : 0, 0, &data);
+    const VstIntPtr size = ask(effGetChunk, scope == StateScope::Program ? 1 : 0, 0, &data);
     if (data == nullptr || size <= 0)
         return {};
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     return std::vector<std::uint8_t>(bytes, bytes + size);
 }
 
-void PluginHost::setChunk(const std::vector<std::uint8_t>& bytes, bool preset) const {
-    std::vector<std::uint8_t> copy = bytes; // the plug-in takes a non-const block
-    dispatch(effSetChunk, preset ? 1 : 0, static_cast<VstIntPtr>(copy.size()), copy.data());
+void Vst2Plugin::setState(std::span<const std::uint8_t> bytes, StateScope scope) {
+    std::vector<std::uint8_t> copy(bytes.begin(),
+                                   bytes.end()); // the plug-in takes a non-const block
+    dispatch(effSetChunk, scope == StateScope::Program ? 1 : 0, static_cast<VstIntPtr>(copy.size()),
+             copy.data());
 }
 
-VstIntPtr PluginHost::canDo(const char* capability) const {
+VstIntPtr Vst2Plugin::canDo(const char* capability) const {
     std::string copy(capability);
-    return dispatch(effCanDo, 0, 0, copy.data());
+    return ask(effCanDo, 0, 0, copy.data());
 }
 
-void PluginHost::switchOn(float sampleRate, VstInt32 blockSize, bool doublePrecision) {
-    dispatch(effSetSampleRate, 0, 0, nullptr, sampleRate);
-    dispatch(effSetBlockSize, 0, blockSize);
+std::string Vst2Plugin::missingPath(bool doublePrecision) const {
+    if (doublePrecision) {
+        if (!hasFlag(effFlagsCanDoubleReplacing) || fx->processDoubleReplacing == nullptr)
+            return "does not declare 64-bit processing";
+    } else if (!hasFlag(effFlagsCanReplacing) || fx->processReplacing == nullptr) {
+        return "does not declare 32-bit replacing processing";
+    }
+    return {};
+}
+
+void Vst2Plugin::startProcessing(double sampleRate, int maxBlock, bool doublePrecision) {
+    // The interface carries the rate as a float.
+    dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+    dispatch(effSetBlockSize, 0, maxBlock);
     dispatch(effSetProcessPrecision, 0,
              doublePrecision ? kVstProcessPrecision64 : kVstProcessPrecision32);
     dispatch(effMainsChanged, 0, 1);
@@ -171,7 +177,7 @@ void PluginHost::switchOn(float sampleRate, VstInt32 blockSize, bool doublePreci
     on = true;
 }
 
-void PluginHost::switchOff() {
+void Vst2Plugin::stopProcessing() {
     if (!on)
         return;
     dispatch(effStopProcess);

@@ -1,76 +1,73 @@
-// A VST 2.4 host for one instance: loads the library, calls its entry point,
-// checks the record it returns, and drives it through the AEffect record.
-// Every failure to load becomes a RenderError with one clear message.
+// The VST 2.4 host for one instance: loads the library, calls its entry
+// point, checks the record it returns, and drives it through the AEffect
+// record. Every failure to load becomes a RenderError with one clear message.
 #pragma once
 
 #include "abi/vst2/aeffect.h"
+#include "abi/vst2/vst_constants.h"
+#include "hosting/hosted_plugin.h"
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace mellix::render {
 
-class PluginHost {
+class Vst2Plugin final : public HostedPlugin {
   public:
     // Loads the library at `path`, creates an instance and opens it.
-    explicit PluginHost(const std::string& path);
-    // Closes the instance, then unloads the library.
-    ~PluginHost();
-    PluginHost(const PluginHost&) = delete;
-    PluginHost& operator=(const PluginHost&) = delete;
+    explicit Vst2Plugin(const std::string& path);
+    // Switches off and closes the instance, then unloads the library.
+    ~Vst2Plugin() override;
 
-    const std::string& path() const { return libraryPath; }
-    const AEffect& record() const { return *fx; }
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f) const;
+    std::string name() const override { return text(effGetEffectName, 0, kVstMaxEffectNameLen); }
+    PluginIdentity identity() const override;
+    int numInputs() const override { return fx->numInputs; }
+    int numOutputs() const override { return fx->numOutputs; }
 
-    bool hasFlag(VstInt32 flag) const { return (fx->flags & flag) != 0; }
-    VstInt32 uniqueId() const { return fx->uniqueID; }
-    VstInt32 version() const { return fx->version; }
-    VstInt32 numParams() const { return fx->numParams; }
-    VstInt32 numPrograms() const { return fx->numPrograms; }
-    VstInt32 numInputs() const { return fx->numInputs; }
-    VstInt32 numOutputs() const { return fx->numOutputs; }
+    int numParameters() const override { return fx->numParams; }
+    std::string parameterName(int index) const override;
+    std::string parameterLabel(int index) const override;
+    std::string parameterDisplay(int index) const override;
+    float parameter(int index) const override;
+    void setParameter(int index, float value) override;
 
-    // A text request answered into a zeroed buffer, cut at `limit` characters.
-    std::string text(VstInt32 opcode, VstInt32 index, int limit) const;
-    std::string parameterName(VstInt32 index) const;
-    std::string parameterLabel(VstInt32 index) const;
-    std::string parameterDisplay(VstInt32 index) const;
-    float getParameter(VstInt32 index) const;
-    void setParameter(VstInt32 index, float value) const;
+    bool keepsStateChunk() const override { return hasFlag(effFlagsProgramChunks); }
+    std::vector<std::uint8_t> state(StateScope scope) const override;
+    void setState(std::span<const std::uint8_t> bytes, StateScope scope) override;
+    std::int32_t presetId() const override { return fx->uniqueID; }
+    std::int32_t presetVersion() const override { return fx->version; }
+    int numPrograms() const override { return fx->numPrograms; }
+    int currentProgram() const override;
+    void setProgram(int program) override;
+    std::string programName() const override;
+    void setProgramName(const std::string& name) override;
 
-    std::string programName() const;
-    void setProgramName(const std::string& name) const;
-    VstInt32 currentProgram() const;
-    void setProgram(VstInt32 program) const;
-    // The plug-in's state as it hands it out (copied), `preset` selecting a
-    // single program's chunk rather than the whole bank's.
-    std::vector<std::uint8_t> chunk(bool preset) const;
-    void setChunk(const std::vector<std::uint8_t>& bytes, bool preset) const;
+    std::string missingPath(bool doublePrecision) const override;
 
-    VstIntPtr canDo(const char* capability) const;
-
-    // Switching on sends rate, block size and precision first.
-    void switchOn(float sampleRate, VstInt32 blockSize, bool doublePrecision);
-    void switchOff();
-
-    void process(float** inputs, float** outputs, VstInt32 frames) const {
+  protected:
+    void startProcessing(double sampleRate, int maxBlock, bool doublePrecision) override;
+    void stopProcessing() override;
+    void processBlock(float** inputs, float** outputs, int frames) override {
         fx->processReplacing(fx, inputs, outputs, frames);
     }
-    void process(double** inputs, double** outputs, VstInt32 frames) const {
+    void processBlock(double** inputs, double** outputs, int frames) override {
         fx->processDoubleReplacing(fx, inputs, outputs, frames);
     }
 
   private:
-    std::string libraryPath;
+    bool hasFlag(VstInt32 flag) const { return (fx->flags & flag) != 0; }
+    // A request that changes the plug-in.
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                       void* ptr = nullptr, float opt = 0.0f);
+    // A request that only asks: the text, chunk and capability queries.
+    VstIntPtr ask(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                  float opt = 0.0f) const;
+    // A text request answered into a zeroed buffer, cut at `limit` characters.
+    std::string text(VstInt32 opcode, VstInt32 index, int limit) const;
+    VstIntPtr canDo(const char* capability) const;
+
     void* library = nullptr;
     AEffect* fx = nullptr;
     bool on = false;
 };
-
-// Reads a four-character code as text, or "????" when it is not printable.
-std::string fourCharText(VstInt32 code);
 
 } // namespace mellix::render

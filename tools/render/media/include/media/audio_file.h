@@ -3,8 +3,8 @@
 // nothing appears at the target until the whole file is written.
 #pragma once
 
-#include "audio_stream.h"
-#include "staged_file.h"
+#include "media/audio_stream.h"
+#include "media/staged_file.h"
 
 #include <memory>
 #include <optional>

@@ -42,14 +42,6 @@ struct FxPreset {
     std::int32_t chunkCount = 0;
 };
 
-inline constexpr std::uint32_t fxCode(const char (&text)[5]) {
-    return (static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 24) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 16) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 8) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[3]));
-}
-
-inline constexpr std::uint32_t kFxChunkMagic = fxCode("CcnK");
 inline constexpr std::size_t kFxProgramNameSize = 28;
 
 // Whether the bytes begin like a preset file (so are not a raw chunk).
