@@ -7,6 +7,7 @@
 #include "value_classes.h"
 
 #include "dsp/guard_noise.h"
+#include "dsp/processor.h"
 #include "formats/vst2/mellix_vst2.h"
 #include "formats/vst2/plugin_factory.h"
 #include "model/identity.h"
