@@ -153,17 +153,16 @@ TEST(ParseDisplay, TypedNumbersAndGarbage) {
         std::optional<float> value;
     };
     const Case cases[] = {
-        {"0.5", 0.5f},          {" 0.25 ", 0.25f},      {"+1", 1.0f},
-        {"-0.25000", -0.25f},   {"1e-3", 0.001f},       {"0.699999", std::nullopt}, // checked below
-        {"", std::nullopt},     {"  ", std::nullopt},   {"Huge!", std::nullopt},
-        {"0.5x", std::nullopt}, {"x0.5", std::nullopt}, {"0,5", std::nullopt},
-        {"nan", std::nullopt},  {"inf", std::nullopt},  {"1e39", std::nullopt},
-        {"--1", std::nullopt},
+        {"0.5", 0.5f},          {" 0.25 ", 0.25f},       {"+1", 1.0f},
+        {"-0.25000", -0.25f},   {"1e-3", 0.001f},        {"", std::nullopt},
+        {"  ", std::nullopt},   {"Huge!", std::nullopt}, {"0.5x", std::nullopt},
+        {"x0.5", std::nullopt}, {"0,5", std::nullopt},   {"nan", std::nullopt},
+        {"inf", std::nullopt},  {"1e39", std::nullopt},  {"--1", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(string2float(c.text), c.value) << "'" << c.text << "'";
     // 0.7 shows as 0.699999; that text comes back as the float nearest
-    // 0.699999 among those that show it, not as the one nearest 0.699999.
+    // 0.699999 among those that show it, just below 0.7f.
     const auto parsed = string2float("0.699999");
     ASSERT_TRUE(parsed);
     EXPECT_STREQ(float2string(*parsed).data(), "0.699999");
