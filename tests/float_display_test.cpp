@@ -129,5 +129,46 @@ TEST(FloatDisplay, EveryNaNShowsZero) {
                 << std::hex << payload;
 }
 
+// Hosts let users type a value and read it back as text: what the display
+// prints must parse to a value that prints the same, for every class of
+// value the display shows digits for.
+TEST(ParseDisplay, DisplayedTextsParseToAValueThatDisplaysTheSame) {
+    const auto roundTrip = [](std::uint32_t from, std::uint32_t to) {
+        for (std::uint64_t bits = from; bits <= to; bits += 7919) {
+            const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+            const auto text = float2string(value);
+            const auto parsed = string2float(text.data());
+            ASSERT_TRUE(parsed) << text.data();
+            ASSERT_EQ(bytes(text), bytes(float2string(*parsed)))
+                << "value " << value << " bits " << std::hex << bits;
+        }
+    };
+    roundTrip(0x00000000u, std::bit_cast<std::uint32_t>(99999992.0f));
+    roundTrip(0x80000000u, std::bit_cast<std::uint32_t>(-9999999.0f));
+}
+
+TEST(ParseDisplay, TypedNumbersAndGarbage) {
+    struct Case {
+        const char* text;
+        std::optional<float> value;
+    };
+    const Case cases[] = {
+        {"0.5", 0.5f},          {" 0.25 ", 0.25f},       {"+1", 1.0f},
+        {"-0.25000", -0.25f},   {"1e-3", 0.001f},        {"", std::nullopt},
+        {"  ", std::nullopt},   {"Huge!", std::nullopt}, {"0.5x", std::nullopt},
+        {"x0.5", std::nullopt}, {"0,5", std::nullopt},   {"nan", std::nullopt},
+        {"inf", std::nullopt},  {"1e39", std::nullopt},  {"--1", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(string2float(c.text), c.value) << "'" << c.text << "'";
+    // 0.7 shows as 0.699999; that text comes back as the float nearest
+    // 0.699999 among those that show it, just below 0.7f.
+    const auto parsed = string2float("0.699999");
+    ASSERT_TRUE(parsed);
+    EXPECT_STREQ(float2string(*parsed).data(), "0.699999");
+    EXPECT_LT(*parsed, 0.7f);
+    EXPECT_GE(static_cast<double>(*parsed), 0.699999);
+}
+
 } // namespace
 } // namespace mellix

@@ -2,7 +2,7 @@
 # The speed benchmarks: build the binary (warnings as errors) and run every
 # case once, briefly, so that it is known to load the plug-in and measure.
 # Not a timing run: CI machines are shared, and the targets are checked with
-# bench/run on a quiet machine (README, Performance).
+# bench/run on a quiet machine (docs/performance.md).
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 if ! dpkg -s libbenchmark-dev >/dev/null 2>&1; then

@@ -4,8 +4,10 @@
 // decimal value of the float, so 0.7f shows "0.699999".
 #include "model/display.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 namespace mellix {
 
@@ -83,6 +85,50 @@ std::array<char, kDisplayChars + 1> float2string(float value) {
         }
     }
     return text;
+}
+
+namespace {
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool displays(float value, std::string_view text) {
+    const auto shown = float2string(value);
+    return std::string_view(shown.data()) == text;
+}
+
+} // namespace
+
+std::optional<float> string2float(std::string_view text) {
+    text = trimBlanks(text);
+    if (text.empty())
+        return std::nullopt;
+    // from_chars takes no leading '+', and reads no locale.
+    std::string_view digits = text.front() == '+' ? text.substr(1) : text;
+    double decimal = 0.0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), decimal);
+    if (error != std::errc{} || end != digits.data() + digits.size() || !std::isfinite(decimal))
+        return std::nullopt;
+    const float nearest = static_cast<float>(decimal);
+    if (!std::isfinite(nearest))
+        return std::nullopt;
+    // Displays cut digits off, so the floats a display text stands for lie
+    // at or just beyond its decimal, away from zero: look a few steps there.
+    const float away = std::signbit(nearest) ? -INFINITY : INFINITY;
+    float candidate = nearest;
+    for (int step = 0; step < 4; ++step) {
+        if (displays(candidate, text))
+            return candidate;
+        candidate = std::nextafter(candidate, away);
+    }
+    return nearest;
 }
 
 } // namespace mellix

@@ -2,12 +2,25 @@
 
 #include "dsp/block_coefficients.h"
 #include "dsp/guard_noise.h"
+#include "dsp/processor.h"
 
 namespace mellix {
 
-Processor::Processor() {
+namespace {
+
+dsp::BlockCoefficients blockCoefficients(const Processor& processor, float sampleRate) {
+    return dsp::blockCoefficients(sampleRate, processor.parameter(kParamStrength),
+                                  processor.parameter(kParamOutput),
+                                  processor.parameter(kParamDryWet));
+}
+
+} // namespace
+
+Processor::Processor() : dspState(std::make_unique<dsp::ProcessorState>()) {
     setParameters(defaultParameterValues());
 }
+
+Processor::~Processor() = default;
 
 void Processor::setParameter(std::int32_t index, float value) {
     if (isParameterIndex(index))
@@ -32,25 +45,20 @@ void Processor::setParameters(const ParameterValues& newValues) {
         values[i].store(newValues[i], std::memory_order_relaxed);
 }
 
-dsp::BlockCoefficients Processor::blockCoefficients(float sampleRate) const {
-    return dsp::blockCoefficients(sampleRate, parameter(kParamStrength), parameter(kParamOutput),
-                                  parameter(kParamDryWet));
-}
-
 void Processor::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                         std::int32_t frames, float sampleRate) {
-    dsp::processBlock<float>(dspState, inLeft, inRight, outLeft, outRight, frames,
-                             blockCoefficients(sampleRate), dsp::floatPathCounters());
+    dsp::processBlock<float>(*dspState, inLeft, inRight, outLeft, outRight, frames,
+                             blockCoefficients(*this, sampleRate), dsp::floatPathCounters());
 }
 
 void Processor::process(const double* inLeft, const double* inRight, double* outLeft,
                         double* outRight, std::int32_t frames, float sampleRate) {
-    dsp::processBlock<double>(dspState, inLeft, inRight, outLeft, outRight, frames,
-                              blockCoefficients(sampleRate), dsp::doublePathCounters());
+    dsp::processBlock<double>(*dspState, inLeft, inRight, outLeft, outRight, frames,
+                              blockCoefficients(*this, sampleRate), dsp::doublePathCounters());
 }
 
 void Processor::reset() {
-    dspState = dsp::ProcessorState{};
+    *dspState = dsp::ProcessorState{};
 }
 
 } // namespace mellix

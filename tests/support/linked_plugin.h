@@ -5,6 +5,7 @@
 #pragma once
 
 #include "abi/vst2/aeffect.h"
+#include "dsp/processor.h"
 #include "formats/vst2/mellix_vst2.h"
 
 namespace mellix::test {

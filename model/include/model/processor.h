@@ -4,18 +4,27 @@
 // applies from the next block on.
 #pragma once
 
-#include "dsp/processor.h"
 #include "model/parameters.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace mellix {
 
+namespace dsp {
+struct ProcessorState;
+} // namespace dsp
+
 class Processor {
   public:
+    // Allocates the signal path's state; throws std::bad_alloc when it
+    // cannot, with nothing held.
     Processor();
+    ~Processor();
+    Processor(const Processor&) = delete;
+    Processor& operator=(const Processor&) = delete;
 
     // Any thread. Stored bit for bit, no clamp; an index outside the table
     // is ignored and reads 0.
@@ -37,14 +46,13 @@ class Processor {
     // process-wide and go on.
     void reset();
 
-    // A read-only view for tests of the state's invariants; read it only
-    // while no processing call runs.
-    const dsp::ProcessorState& state() const { return dspState; }
+    // A read-only view for tests of the state's invariants (its type is the
+    // signal path's); read it only while no processing call runs.
+    const dsp::ProcessorState& state() const { return *dspState; }
 
   private:
-    dsp::BlockCoefficients blockCoefficients(float sampleRate) const;
-
-    dsp::ProcessorState dspState;
+    // Held apart so that formats see the model's types only.
+    std::unique_ptr<dsp::ProcessorState> dspState;
     std::array<std::atomic<float>, kNumParameters> values;
 };
 
