@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/self_path.h"
+#include "model/version.h"
 #include "render/render_error.h"
 
 #include <CLI/CLI.hpp>
@@ -19,6 +20,7 @@ constexpr double kMaxTailSeconds = 86400.0;
 
 void addOptions(CLI::App& app, CommandLine& c) {
     RenderOptions& o = c.options;
+    app.set_version_flag("--version", std::string("mellix-render ") + kVersionString);
     app.add_option("files", c.files, "IN OUT; or several inputs with -o DIR");
     app.add_option("--plugin", o.pluginPath,
                    "plug-in to load: a VST 2.4 library, an LV2 bundle directory (PATH.lv2) or an "
