@@ -62,6 +62,14 @@ void HostedPlugin::process(double** inputs, double** outputs, int frames) {
     split(inputs, outputs, frames, doubleIn, doubleOut);
 }
 
+std::string HostedPlugin::parameterSymbol(int index) const {
+    std::string symbol;
+    for (const char c : parameterName(index))
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            symbol += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return symbol;
+}
+
 std::string presetIdText(std::int32_t id) {
     std::string chars(4, ' ');
     for (int i = 0; i < 4; ++i) {

@@ -49,6 +49,9 @@ class HostedPlugin {
     // Parameters, by index, with normalised values 0..1.
     virtual int numParameters() const = 0;
     virtual std::string parameterName(int index) const = 0;
+    // A stable machine name: LV2's port symbol; for formats without one, the
+    // name's letters and digits in lower case ("Dry/Wet": "drywet").
+    virtual std::string parameterSymbol(int index) const;
     virtual std::string parameterLabel(int index) const = 0;
     virtual std::string parameterDisplay(int index) const = 0;
     virtual float parameter(int index) const = 0;
