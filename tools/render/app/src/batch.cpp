@@ -6,6 +6,7 @@
 #include "hosting/hosted_plugin.h"
 #include "render/render_error.h"
 
+#include "media/preset_io.h"
 #include "media/staged_file.h"
 
 #include <array>
@@ -194,16 +195,22 @@ std::vector<Job> planJobs(const RenderOptions& options, const std::vector<std::s
 bool runBatch(const RenderOptions& options, const std::vector<std::string>& inputs,
               const std::string& dir, int jobs) {
     const std::vector<Job> plan = planJobs(options, inputs, dir);
-    std::unique_ptr<StagedFile> preset;
+    std::vector<std::uint8_t> preset;
     {
         // Check the plug-in, the preset and the settings once, here, rather
-        // than in every worker, and write --save-preset under its temporary
-        // name. No audio passes through this instance, so the workers'
-        // counters are not touched (and each worker is a new process anyway).
+        // than in every worker, and take --save-preset's bytes; a file staged
+        // and dropped checks that its folder takes files. It is written once
+        // every file has rendered, so that a batch killed outright leaves no
+        // temporary file of its own. No audio passes through this instance,
+        // so the workers' counters are not touched (and each worker is a new
+        // process anyway).
         const std::unique_ptr<HostedPlugin> plugin = openPlugin(options.pluginPath);
         configurePlugin(*plugin, options);
         checkCanProcess(*plugin, options.doublePrecision);
-        preset = stagePreset(*plugin, options);
+        if (!options.presetOut.empty()) {
+            preset = presetFileBytes(*plugin, options.presetOut);
+            StagedFile probe(options.presetOut);
+        }
     }
     installStopHandlers();
     const bool progress = options.progress && jobs == 1; // one bar per terminal
@@ -244,7 +251,6 @@ bool runBatch(const RenderOptions& options, const std::vector<std::string>& inpu
                      "mellix-render: stopped by %s: %zu of %zu files rendered into %s; the "
                      "others are left as they were\n",
                      strsignal(stopSignal), rendered, plan.size(), dir.c_str());
-        preset.reset(); // not this batch's state: it did not finish
         removeStagedFilesAndDie(stopSignal);
     }
     std::string report = "rendered " + std::to_string(rendered) + " of " +
@@ -258,8 +264,8 @@ bool runBatch(const RenderOptions& options, const std::vector<std::string>& inpu
         return false;
     }
     // Every file rendered: the preset goes in place with them.
-    if (preset)
-        preset->commit();
+    if (!options.presetOut.empty())
+        writeFileAtomically(options.presetOut, preset.data(), preset.size());
     if (!options.quiet)
         printText(report);
     return true;
