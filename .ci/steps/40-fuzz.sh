@@ -1,16 +1,10 @@
 #!/bin/sh
-# Builds the request fuzzer with clang (AddressSanitizer, UndefinedBehavior-
-# Sanitizer, libFuzzer) and runs it for two minutes from the seed corpus in
-# fuzz/corpus. Any sanitizer report or broken invariant fails the step; the
-# input that caused it is kept in build/fuzz/findings.
+# Builds the libFuzzer targets with clang (AddressSanitizer, UndefinedBehavior-
+# Sanitizer, libFuzzer) and runs each for a bounded time from its corpus in
+# fuzz/corpus: the request fuzzer 60 s, the preset, audio-file and LV2
+# fuzzers 45 s each. Any sanitizer report or broken invariant fails the
+# step; the input that caused it is kept in build/fuzz/findings.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq --no-install-recommends clang libclang-rt-dev >/dev/null
-cmake --preset fuzz
-cmake --build --preset fuzz
-findings=build/fuzz/findings
-corpus=build/fuzz/corpus
-rm -rf "$corpus"
-mkdir -p "$findings" "$corpus"
-build/fuzz/fuzz/mellix_request_fuzzer -max_total_time=120 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" fuzz/corpus
+fuzz/run.sh 45

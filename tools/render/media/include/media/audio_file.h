@@ -34,6 +34,9 @@ class AudioFileReader : public AudioSource {
     std::int64_t frames() const override { return info.frames; }
     std::size_t read(float* interleaved, std::size_t frames) override;
     std::size_t read(double* interleaved, std::size_t frames) override;
+    // Whether frames() is what the file holds, not the decoder's estimate
+    // (MP3); a file that holds fewer than it states is refused.
+    bool lengthIsExact() const { return exactLength; }
     // The name for messages ("standard input" for "-").
     const std::string& name() const { return shownName; }
 
