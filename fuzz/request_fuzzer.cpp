@@ -11,6 +11,7 @@
 #include "formats/vst2/mellix_vst2.h"
 #include "formats/vst2/plugin_factory.h"
 #include "model/identity.h"
+#include "support/test_host.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -46,10 +47,9 @@ void check(bool condition, const char* what) {
         finding(what);
 }
 
-VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    if (opcode == audioMasterVersion)
-        return kVstVersion;
-    finding("the plug-in called its host after creation");
+// The plug-in may call its host only for the version query at creation.
+void checkNoHostCalls() {
+    check(test::hostLog().otherCalls.load() == 0, "the plug-in called its host after creation");
 }
 
 std::uint32_t bitsOf(float value) {
@@ -98,7 +98,7 @@ struct Shadow {
 class Session {
   public:
     Session() {
-        AudioEffect* created = createEffectInstance(hostCallback);
+        AudioEffect* created = vst2::createEffectInstance(test::testHostCallback);
         check(created != nullptr, "creation failed");
         fx = created->getAeffect();
         plugin = dynamic_cast<Mellix*>(static_cast<AudioEffect*>(fx->object));
@@ -111,6 +111,7 @@ class Session {
         if (fx != nullptr) {
             currentRequest = "the final effClose";
             check(fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f) == 1, "effClose answer");
+            checkNoHostCalls();
         }
     }
 
@@ -148,6 +149,7 @@ class Session {
     Shadow shadow;
 
     void checkInvariants() {
+        checkNoHostCalls();
         check(std::memcmp(&record, fx, sizeof record) == 0, "the AEffect record changed");
         const dsp::ProcessorState& state = plugin->processorState();
         for (const auto* chain : {&state.left, &state.right}) {
@@ -354,7 +356,7 @@ class Session {
             fx->dispatcher(fx, opcode, index, declared, nullBlock ? nullptr : block.data(), 0.0f);
         check(answer == 0, "effSetChunk did not answer 0");
         check(block.unchanged(), "effSetChunk wrote into the host's block");
-        if (!nullBlock && declared >= kChunkSize) {
+        if (!nullBlock && declared >= static_cast<VstIntPtr>(kChunkSize)) {
             for (std::size_t i = 0; i < 3; ++i) {
                 std::uint32_t bits = 0;
                 for (std::size_t b = 0; b < 4; ++b)
@@ -456,6 +458,7 @@ class Session {
             check(fx->dispatcher(fx, effClose, index, value, nullPointer ? nullptr : &value, opt) ==
                       1,
                   "effClose answer");
+            checkNoHostCalls();
             fx = nullptr;
             return false;
         }

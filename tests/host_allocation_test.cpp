@@ -72,7 +72,7 @@ TEST_F(HostAllocation, ProcessingAndParameterRequestsAllocateNothing) {
     for (float strength : {0.0f, 0.5f, 1.0f}) {
         instance.setParameter(0, strength);
         instance.process(music.left, music.right, outL, outR);
-        instance.processDouble(musicD.left, musicD.right, dOutL, dOutR);
+        instance.process(musicD.left, musicD.right, dOutL, dOutR);
         for (VstInt32 i = 0; i < 3; ++i) {
             instance.getParameter(i);
             instance.dispatch(effGetParamDisplay, i, 0, text);

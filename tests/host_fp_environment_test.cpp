@@ -24,8 +24,8 @@ using formats::writeX87Control;
 
 // Music with NaN, infinity and subnormal stretches, which a flushed or
 // trapping FPU would treat differently.
-template <typename Sample> StereoSignal<Sample> awkwardInput(std::size_t frames) {
-    StereoSignal<Sample> signal = musicLike<Sample>(frames, 3);
+template <typename Sample> Stereo<Sample> awkwardInput(std::size_t frames) {
+    Stereo<Sample> signal = musicLike<Sample>(frames, 3);
     for (std::size_t i = 0; i < frames; i += 97)
         signal.left[i] = std::numeric_limits<Sample>::quiet_NaN();
     for (std::size_t i = 40; i < frames; i += 131)

@@ -20,9 +20,9 @@ using HostProcess = HostTest;
 // Sends frames [start, start + frames) of the signal through the instance and
 // the model, and checks the outputs are the same.
 template <typename Sample>
-void expectBlockMatchesModel(const Instance& fx, ModelInstance& model,
-                             const StereoSignal<Sample>& signal, std::size_t start,
-                             std::size_t frames, bool inPlace, const std::string& where) {
+void expectBlockMatchesModel(Instance& fx, ModelInstance& model, const Stereo<Sample>& signal,
+                             std::size_t start, std::size_t frames, bool inPlace,
+                             const std::string& where) {
     const auto from = static_cast<std::ptrdiff_t>(start);
     const auto to = static_cast<std::ptrdiff_t>(start + frames);
     std::vector<Sample> inL(signal.left.begin() + from, signal.left.begin() + to);
@@ -61,7 +61,7 @@ TEST_F(HostProcess, FirstFrameAtOutputZeroInBothPaths) {
     Instance doublePath(entry());
     doublePath.setParameter(1, 0.0f);
     std::vector<double> dInL{123.0}, dInR{-7.5}, dOutL, dOutR;
-    doublePath.processDouble(dInL, dInR, dOutL, dOutR);
+    doublePath.process(dInL, dInR, dOutL, dOutR);
     EXPECT_EQ(dOutL[0], -1.0870556283318622e-16);
     EXPECT_EQ(dOutR[0], -5.059872885998433e-17);
 }

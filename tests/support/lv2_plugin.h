@@ -36,11 +36,11 @@ class Lv2Instance {
     Lv2Instance& operator=(const Lv2Instance&) = delete;
 
     explicit operator bool() const { return handle != nullptr; }
-    void connect(std::uint32_t port, void* data) const;
-    void connect(std::uint32_t port, const float* data) const;
+    void connect(std::uint32_t port, void* data);
+    void connect(std::uint32_t port, const float* data);
     // Deactivates and activates again, as a host does to start over.
-    void reactivate() const;
-    void run(std::uint32_t frames) const;
+    void reactivate();
+    void run(std::uint32_t frames);
 
   private:
     const LV2_Descriptor* desc;
