@@ -1,5 +1,5 @@
 // Processing through the record: first frames against known values, longer
-// runs against the signal path's model, and the host's odd requests. Each
+// runs against the plain reference's model, and the host's odd requests. Each
 // test runs in a fresh process, so the process-wide noise counters start from
 // their load values.
 #include "support/host_fixture.h"
