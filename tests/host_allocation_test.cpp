@@ -15,9 +15,8 @@ class HostAllocation : public ::testing::Test {
         hostLog().otherCalls = 0;
         hostLog().versionAnswer = kVstVersion;
         ASSERT_TRUE(library.loaded()) << library.error();
-        auto hooksProc = reinterpret_cast<MellixAllocHooksProc>(library.symbol(kAllocHooksSymbol));
-        ASSERT_NE(hooksProc, nullptr);
-        hooks = hooksProc();
+        hooks = allocHooksOf(library);
+        ASSERT_NE(hooks, nullptr);
         hooks->failAt = 0;
     }
     void TearDown() override {

@@ -10,7 +10,7 @@ const char* lv2ModulePath() {
     return MELLIX_LV2_MODULE_PATH;
 }
 
-Lv2Module::Lv2Module() : library(lv2ModulePath()) {
+Lv2Module::Lv2Module(const char* path) : library(path) {
     descriptorAt = reinterpret_cast<LV2_Descriptor_Function>(library.symbol("lv2_descriptor"));
 }
 
