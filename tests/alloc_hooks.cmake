@@ -6,8 +6,9 @@
 # `alias=symbol` exports symbol under a second name too. A format adds its
 # test module with one line, for example
 #   mellix_add_alloc_hooks_module(mellix_clap_allochooks mellix_clap ENTRIES clap_entry)
-# and its test loads $<TARGET_FILE:mellix_clap_allochooks> and takes the
-# counters with allocHooksOf() from support/alloc_hooks.h.
+# and its test hands $<TARGET_FILE:mellix_clap_allochooks> to the fixture
+# AllocHooksTest<its loader> (support/alloc_hooks_test.h), as
+# host_allocation_test.cpp and lv2_allocation_test.cpp do.
 set(MELLIX_ALLOC_HOOKS_SOURCE ${CMAKE_CURRENT_LIST_DIR}/support/alloc_hooks.cpp)
 
 function(mellix_add_alloc_hooks_module target module)

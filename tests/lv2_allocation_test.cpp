@@ -2,7 +2,7 @@
 // every allocation and can fail the Nth one: a host's audio thread calls
 // connect_port, activate, run and deactivate, and none of them may allocate.
 #include "formats/lv2/ports.h"
-#include "support/alloc_hooks.h"
+#include "support/alloc_hooks_test.h"
 #include "support/lv2_plugin.h"
 #include "support/stereo.h"
 #include "support/test_signals.h"
@@ -15,22 +15,10 @@
 namespace mellix::test {
 namespace {
 
-class Lv2Allocation : public ::testing::Test {
+class Lv2Allocation : public AllocHooksTest<Lv2Module> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(module.loaded()) << module.error();
-        hooks = allocHooksOf(module);
-        ASSERT_NE(hooks, nullptr);
-        hooks->failAt = 0;
-    }
-    void TearDown() override {
-        if (hooks != nullptr)
-            hooks->failAt = 0;
-    }
+    Lv2Allocation() : AllocHooksTest(MELLIX_LV2_ALLOCHOOKS_PATH) {}
     const LV2_Descriptor* descriptor() const { return module.descriptor(); }
-
-    Lv2Module module{MELLIX_LV2_ALLOCHOOKS_PATH};
-    MellixAllocHooks* hooks = nullptr;
 };
 
 TEST_F(Lv2Allocation, FailingEachInstantiateStepGivesNullAndHoldsNothing) {
