@@ -28,6 +28,10 @@ namespace {
 
 using vst2::AudioEffect;
 using vst2::Mellix;
+using vst2::createEffectInstance;
+
+// The chunk size as the interface passes sizes: pointer-sized and signed.
+constexpr std::intptr_t kChunkBytes = static_cast<std::intptr_t>(kChunkSize);
 
 constexpr int kMaxRequests = 200;
 constexpr std::int32_t kMaxFrames = 4096;
@@ -98,7 +102,7 @@ struct Shadow {
 class Session {
   public:
     Session() {
-        AudioEffect* created = vst2::createEffectInstance(test::testHostCallback);
+        AudioEffect* created = createEffectInstance(test::testHostCallback);
         check(created != nullptr, "creation failed");
         fx = created->getAeffect();
         plugin = dynamic_cast<Mellix*>(static_cast<AudioEffect*>(fx->object));
@@ -323,7 +327,7 @@ class Session {
         switch (in.ConsumeIntegralInRange<int>(0, 5)) {
         case 0:
         case 1:
-            declared = kChunkSize;
+            declared = kChunkBytes;
             break;
         case 2:
             declared = in.ConsumeIntegralInRange<std::intptr_t>(0, 64);
@@ -333,7 +337,7 @@ class Session {
             break;
         case 4:
             declared = in.PickValueInArray<std::intptr_t>(
-                {std::numeric_limits<std::int32_t>::min(), -1, 4096, 65536, kChunkSize - 1});
+                {std::numeric_limits<std::int32_t>::min(), -1, 4096, 65536, kChunkBytes - 1});
             break;
         default:
             declared = in.ConsumeIntegralInRange<std::intptr_t>(13, 4096);
@@ -356,7 +360,7 @@ class Session {
             fx->dispatcher(fx, opcode, index, declared, nullBlock ? nullptr : block.data(), 0.0f);
         check(answer == 0, "effSetChunk did not answer 0");
         check(block.unchanged(), "effSetChunk wrote into the host's block");
-        if (!nullBlock && declared >= static_cast<VstIntPtr>(kChunkSize)) {
+        if (!nullBlock && declared >= kChunkBytes) {
             for (std::size_t i = 0; i < 3; ++i) {
                 std::uint32_t bits = 0;
                 for (std::size_t b = 0; b < 4; ++b)
@@ -579,7 +583,7 @@ class Session {
 
     // The block effGetChunk hands out: 12 bytes, the stored values bit for bit.
     void checkChunk(const unsigned char* slot, VstIntPtr answer) {
-        check(answer == kChunkSize, "effGetChunk did not answer 12");
+        check(answer == kChunkBytes, "effGetChunk did not answer 12");
         const unsigned char* data = nullptr;
         std::memcpy(&data, slot, sizeof data);
         check(data != nullptr, "effGetChunk stored no block");
