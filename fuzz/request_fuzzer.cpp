@@ -11,6 +11,7 @@
 #include "formats/vst2/mellix_vst2.h"
 #include "formats/vst2/plugin_factory.h"
 #include "model/identity.h"
+#include "support/test_host.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -50,10 +51,9 @@ void check(bool condition, const char* what) {
         finding(what);
 }
 
-VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    if (opcode == audioMasterVersion)
-        return kVstVersion;
-    finding("the plug-in called its host after creation");
+// The plug-in may call its host only for the version query at creation.
+void checkNoHostCalls() {
+    check(test::hostLog().otherCalls.load() == 0, "the plug-in called its host after creation");
 }
 
 std::uint32_t bitsOf(float value) {
@@ -102,7 +102,7 @@ struct Shadow {
 class Session {
   public:
     Session() {
-        AudioEffect* created = createEffectInstance(hostCallback);
+        AudioEffect* created = createEffectInstance(test::testHostCallback);
         check(created != nullptr, "creation failed");
         fx = created->getAeffect();
         plugin = dynamic_cast<Mellix*>(static_cast<AudioEffect*>(fx->object));
@@ -115,6 +115,7 @@ class Session {
         if (fx != nullptr) {
             currentRequest = "the final effClose";
             check(fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f) == 1, "effClose answer");
+            checkNoHostCalls();
         }
     }
 
@@ -152,6 +153,7 @@ class Session {
     Shadow shadow;
 
     void checkInvariants() {
+        checkNoHostCalls();
         check(std::memcmp(&record, fx, sizeof record) == 0, "the AEffect record changed");
         const dsp::ProcessorState& state = plugin->processorState();
         for (const auto* chain : {&state.left, &state.right}) {
@@ -460,6 +462,7 @@ class Session {
             check(fx->dispatcher(fx, effClose, index, value, nullPointer ? nullptr : &value, opt) ==
                       1,
                   "effClose answer");
+            checkNoHostCalls();
             fx = nullptr;
             return false;
         }

@@ -59,19 +59,20 @@ float* outputPort(const Instance& self, PortIndex port) {
 }
 
 // A rate that cannot be honoured gets no instance, rather than one that
-// quietly runs at some other rate.
+// quietly runs at some other rate. The processor allocates its state too:
+// any failed allocation gives the host null, never an exception through the
+// C entry.
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const*) {
     if (!usableSampleRate(sampleRate))
         return nullptr;
-    Instance* self = nullptr;
     try {
-        self = new Instance; // the processor allocates too
+        auto* self = new Instance;
+        self->sampleRate = static_cast<float>(sampleRate);
+        return self;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    self->sampleRate = static_cast<float>(sampleRate);
-    return self;
 }
 
 void connectPort(LV2_Handle handle, std::uint32_t port, void* data) {

@@ -178,7 +178,7 @@ bool exists(const std::string& path) {
 namespace {
 
 template <typename Sample>
-std::vector<double> processAll(const mellix::test::Instance& instance, const Audio& input,
+std::vector<double> processAll(mellix::test::Instance& instance, const Audio& input,
                                std::size_t tailFrames,
                                const std::vector<ParameterChange>& changes) {
     const std::size_t frames = input.frames() + tailFrames;
