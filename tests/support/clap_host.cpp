@@ -96,7 +96,7 @@ std::int64_t CLAP_ABI writeBytes(const clap_ostream* stream, const void* data, s
     ++self.calls;
     if (self.failWith <= 0)
         return self.failWith;
-    const std::uint64_t n = std::min(size, self.perCall);
+    const auto n = static_cast<std::size_t>(std::min(size, self.perCall));
     const auto* bytes = static_cast<const unsigned char*>(data);
     self.bytes.insert(self.bytes.end(), bytes, bytes + n);
     return static_cast<std::int64_t>(n);
@@ -107,8 +107,8 @@ std::int64_t CLAP_ABI readBytes(const clap_istream* stream, void* buffer, std::u
     ++self.calls;
     if (self.errorAt >= 0 && self.position >= static_cast<std::size_t>(self.errorAt))
         return -1;
-    const std::uint64_t n =
-        std::min<std::uint64_t>({size, self.perCall, self.bytes.size() - self.position});
+    const auto n = static_cast<std::size_t>(
+        std::min<std::uint64_t>({size, self.perCall, self.bytes.size() - self.position}));
     if (n > 0)
         std::memcpy(buffer, self.bytes.data() + self.position, n);
     self.position += n;
