@@ -37,31 +37,24 @@ class Vst2Reference {
     }
     explicit operator bool() const { return static_cast<bool>(fx); }
 
-    void set(std::int32_t index, float value) const { fx.setParameter(index, value); }
-    void apply(const Change& change) const {
+    void set(std::int32_t index, float value) { fx.setParameter(index, value); }
+    void apply(const Change& change) {
         float stored = 0.0f;
         if (heldValue(change.value, stored))
             set(static_cast<std::int32_t>(change.id), stored);
     }
 
-    void process(const float* inL, const float* inR, float* outL, float* outR,
-                 std::int32_t frames) const {
-        float* in[2] = {const_cast<float*>(inL), const_cast<float*>(inR)};
-        float* out[2] = {outL, outR};
-        fx.effect()->processReplacing(fx.effect(), in, out, frames);
-    }
-    void process(const double* inL, const double* inR, double* outL, double* outR,
-                 std::int32_t frames) const {
-        double* in[2] = {const_cast<double*>(inL), const_cast<double*>(inR)};
-        double* out[2] = {outL, outR};
-        fx.effect()->processDoubleReplacing(fx.effect(), in, out, frames);
+    template <typename Sample>
+    void process(const Sample* inL, const Sample* inR, Sample* outL, Sample* outR,
+                 std::int32_t frames) {
+        fx.process(inL, inR, outL, outR, frames);
     }
 
     // One block cut at the changes' frames (in order; those at or past the
     // end apply after it), each piece a call of its own.
     template <typename Sample>
     void processWithChanges(const Sample* inL, const Sample* inR, Sample* outL, Sample* outR,
-                            std::uint32_t frames, const std::vector<Change>& changes) const {
+                            std::uint32_t frames, const std::vector<Change>& changes) {
         std::uint32_t done = 0;
         std::size_t next = 0;
         while (true) {
