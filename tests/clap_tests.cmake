@@ -1,19 +1,10 @@
-# The CLAP module's tests: a host of our own that loads the built .clap (and
-# the VST 2.4 module as the reference), the allocation trap, and the module
-# checked with tools from outside the project.
-add_library(mellix_clap_test_support STATIC support/clap_host.cpp)
-target_include_directories(mellix_clap_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_compile_definitions(mellix_clap_test_support PRIVATE
-  MELLIX_CLAP_PLUGIN_PATH="$<TARGET_FILE:Mellix_clap>")
-target_link_libraries(mellix_clap_test_support PUBLIC mellix_test_support mellix_abi_clap)
-target_compile_options(mellix_clap_test_support PRIVATE ${MELLIX_TEST_COMPILE_OPTIONS})
-add_dependencies(mellix_clap_test_support Mellix_clap)
-mellix_warnings(mellix_clap_test_support)
-
+# The CLAP module's tests: our host (support/clap_host.h) loads the built
+# .clap, the VST 2.4 module is the reference; the allocation trap, and the
+# module checked with tools from outside the project.
 mellix_add_gtest(mellix_clap_host_tests
   SOURCES clap_entry_test.cpp clap_process_test.cpp clap_params_test.cpp clap_state_test.cpp
           clap_lifecycle_test.cpp
-  LIBS mellix_clap_test_support mellix_model)
+  LIBS mellix_clap_host_driver mellix_test_support mellix_model)
 
 # The CLAP module again, with allocation counting and fault injection.
 mellix_add_clap_module(Mellix_clap_allochooks
@@ -25,7 +16,7 @@ target_include_directories(Mellix_clap_allochooks PRIVATE ${CMAKE_CURRENT_SOURCE
 
 mellix_add_gtest(mellix_clap_allocation_tests
   SOURCES clap_allocation_test.cpp
-  LIBS mellix_clap_test_support)
+  LIBS mellix_clap_host_driver mellix_test_support)
 target_compile_definitions(mellix_clap_allocation_tests PRIVATE
   MELLIX_CLAP_ALLOCHOOKS_PATH="$<TARGET_FILE:Mellix_clap_allochooks>")
 add_dependencies(mellix_clap_allocation_tests Mellix_clap_allochooks)
