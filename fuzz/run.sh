@@ -10,7 +10,7 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds="${1:-45}"
 [ $# -gt 0 ] && shift
-targets="${*:-request preset audio_file lv2}"
+targets="${*:-request preset audio_file lv2 clap}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 findings=build/fuzz/findings

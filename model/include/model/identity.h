@@ -27,4 +27,8 @@ inline constexpr char kLv2Uri[] = "urn:tallowpine:mellix";
 inline constexpr int kLv2MinorVersion = 2 * (100 * kVersionMajor + kVersionMinor);
 inline constexpr int kLv2MicroVersion = 2 * kVersionPatch;
 
+// CLAP: the plug-in id, reverse-domain. Stored in hosts' projects beside the
+// parameter ids: it never changes.
+inline constexpr char kClapId[] = "com.tallowpine.mellix";
+
 } // namespace mellix
