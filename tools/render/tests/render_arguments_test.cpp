@@ -38,7 +38,14 @@ TEST(RenderArguments, ParseBackToTheSameOptions) {
     every.tailSeconds = 0.1; // not exact in binary: must come back to the bit
     every.plotPath = "plot.svg";
     every.quiet = true;
-    for (const RenderOptions& o : {plain, every}) {
+    RenderOptions raw = every;
+    raw.pluginPath = "raw input";
+    raw.inputType = "raw";
+    raw.inputRate = 96000;
+    raw.inputChannels = 1;
+    raw.inputBitsText = "double";
+    raw.rawInput = RawInputFormat{96000, 1, SampleFormat::Double};
+    for (const RenderOptions& o : {plain, every, raw}) {
         SCOPED_TRACE(o.pluginPath);
         std::vector<std::string> args = renderArguments(o);
         args.insert(args.end(), {"--", "in.wav", "out.wav"});

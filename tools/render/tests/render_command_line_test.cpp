@@ -59,6 +59,42 @@ TEST(RenderCommandLine, DashReadsStandardInputAndWritesStandardOutput) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"file.wav", "from-stdin.wav", "in.wav"}));
 }
 
+// Raw input has no header: the command line says what the samples are.
+TEST(RenderCommandLine, RawInputFromAFileOrStandardInputRendersLikeTheSameAudioInAWav) {
+    ScratchDir dir;
+    const Audio audio = makeTestAudio(2, 5000, 48000, 44);
+    writeWav(dir / "in.wav", audio, false);
+    Bytes raw(audio.samples.size() * sizeof(float));
+    for (std::size_t i = 0; i < audio.samples.size(); ++i) {
+        const float x = static_cast<float>(audio.samples[i]);
+        std::memcpy(raw.data() + 4 * i, &x, sizeof x); // little-endian, as the host is
+    }
+    writeBytes(dir / "in.raw", raw);
+    const std::vector<std::string> rawInput{
+        "--input-type",     "raw", "--input-rate", "48000",
+        "--input-channels", "2",   "--set",        "Mellix=0.8"};
+    auto with = [&](std::vector<std::string> files) {
+        files.insert(files.begin(), rawInput.begin(), rawInput.end());
+        return files;
+    };
+    ToolResult r = runTool({"--set", "Mellix=0.8", dir / "in.wav", dir / "from-wav.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = runTool(with({dir / "in.raw", dir / "from-raw.wav"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readBytes(dir / "from-raw.wav"), readBytes(dir / "from-wav.wav"));
+    r = runTool(with({"-", dir / "from-stdin.wav"}), dir / "in.raw");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readBytes(dir / "from-stdin.wav"), readBytes(dir / "from-wav.wav"));
+
+    // A raw file that is not a whole number of frames was cut off.
+    raw.resize(raw.size() - 3);
+    writeBytes(dir / "cut.raw", raw);
+    r = runTool(with({dir / "cut.raw", dir / "cut.wav"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "not a whole number of frames")) << r.err;
+    EXPECT_FALSE(exists(dir / "cut.wav"));
+}
+
 TEST(RenderCommandLine, DamagedStandardInputIsRefused) {
     ScratchDir dir;
     writeBytes(dir / "text", bytesOf("not audio at all\n"));
@@ -117,6 +153,20 @@ TEST(RenderCommandLine, UsageErrorsExit2AndFailedRendersExit1) {
         {"-j without -o", {"-j", "4", "@in.wav", "@out.wav"}, 2, "add -o DIR"},
         {"bad --bits", {"--bits", "12", "@in.wav", "@out.wav"}, 2, "--bits takes"},
         {"bad --type", {"--type", "flac", "@in.wav", "-"}, 2, "--type takes wav or raw"},
+        {"raw input undescribed",
+         {"--input-type", "raw", "-", "@out.wav"},
+         2,
+         "needs --input-rate"},
+        {"raw description alone",
+         {"--input-rate", "48000", "@in.wav", "@out.wav"},
+         2,
+         "add --input-type raw"},
+        {"bad --input-type", {"--input-type", "wav", "@in.wav", "@out.wav"}, 2, "takes raw"},
+        {"bad --input-bits",
+         {"--input-type", "raw", "--input-rate", "8000", "--input-channels", "1", "--input-bits",
+          "12", "@in.wav", "@out.wav"},
+         2,
+         "--input-bits takes"},
         {"unknown parameter",
          {"--set", "Depth=1", "@in.wav", "@out.wav"},
          2,

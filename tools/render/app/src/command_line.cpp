@@ -17,6 +17,8 @@ constexpr int kMaxJobs = 256;
 // A day of silence: beyond any tail an effect rings for, and its frame count
 // stays far inside the integer range at any sample rate.
 constexpr double kMaxTailSeconds = 86400.0;
+// Beyond any rate audio is recorded at.
+constexpr int kMaxRawRate = 4 * 768000;
 
 } // namespace
 
@@ -58,6 +60,16 @@ void addOptions(CLI::App& app, CommandLine& c) {
     app.add_option("-t,--type", o.outputType,
                    "what - as OUT writes: wav (the default) or raw (headerless samples as --bits "
                    "says, little-endian)");
+    app.add_option("--input-type", o.inputType,
+                   "raw: the inputs (a file, or - for standard input) are headerless "
+                   "little-endian samples, channels interleaved, described by --input-rate, "
+                   "--input-channels and --input-bits");
+    app.add_option("--input-rate", o.inputRate, "with --input-type raw: the sample rate in Hz")
+        ->check(CLI::Range(1, kMaxRawRate));
+    app.add_option("--input-channels", o.inputChannels, "with --input-type raw: 1 or 2 channels")
+        ->check(CLI::Range(1, 2));
+    app.add_option("--input-bits", o.inputBitsText,
+                   "with --input-type raw: 16, 24, 32, float (the default) or double");
     app.add_flag("-q,--quiet", o.quiet,
                  "print nothing but errors and warnings (no summary, no progress bar)");
     // For batch workers, which run side by side: one bar per terminal.
@@ -84,6 +96,8 @@ void addOptions(CLI::App& app, CommandLine& c) {
                "  mellix-render --preset warm.fxp --info\n"
                "  mellix-render --set Mellix=0.7 --save-preset warm.fxp\n"
                "  sox in.flac -t wav - | mellix-render - - --set drywet=0.5 | aplay\n"
+               "  arecord -f FLOAT_LE -r 48000 -c 2 -t raw | mellix-render --input-type raw "
+               "--input-rate 48000 --input-channels 2 - out.wav\n"
                "  mellix-render --demo demo.wav");
 }
 
@@ -95,6 +109,28 @@ void completeOptions(CommandLine& c) {
         o.bits = parseSampleFormat(o.bitsText);
     if (!(o.tailSeconds >= 0.0 && o.tailSeconds <= kMaxTailSeconds))
         throw UsageError("--tail takes 0 to 86400 seconds of silence");
+    const bool describesRaw = o.inputRate != 0 || o.inputChannels != 0 || !o.inputBitsText.empty();
+    if (o.inputType.empty()) {
+        if (describesRaw)
+            throw UsageError("--input-rate, --input-channels and --input-bits describe raw "
+                             "input: add --input-type raw");
+    } else if (o.inputType != "raw") {
+        throw UsageError("--input-type takes raw (other inputs say their own type), not '" +
+                         o.inputType + "'");
+    } else if (o.inputRate == 0 || o.inputChannels == 0) {
+        throw UsageError("--input-type raw needs --input-rate and --input-channels");
+    } else {
+        SampleFormat samples = SampleFormat::Float;
+        if (!o.inputBitsText.empty()) {
+            try {
+                samples = parseSampleFormat(o.inputBitsText);
+            } catch (const UsageError&) {
+                throw UsageError("--input-bits takes 16, 24, 32, float or double, not '" +
+                                 o.inputBitsText + "'");
+            }
+        }
+        o.rawInput = RawInputFormat{o.inputRate, o.inputChannels, samples};
+    }
 }
 
 namespace {

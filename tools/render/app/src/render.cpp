@@ -246,7 +246,7 @@ RenderSummary renderSource(HostedPlugin& plugin, AudioSource& source, const std:
 void renderFile(const RenderOptions& options, const std::string& inPath,
                 const std::string& outPath) {
     checkOutputPath(inPath, outPath);
-    AudioFileReader reader(inPath);
+    AudioFileReader reader(inPath, options.rawInput);
     if (!options.plotPath.empty())
         checkPlotPath(options.plotPath);
     const std::unique_ptr<HostedPlugin> plugin = openPlugin(options.pluginPath);

@@ -33,6 +33,12 @@ std::vector<std::string> renderArguments(const RenderOptions& o) {
     option("--tail", exactText(o.tailSeconds));
     option("--plot", o.plotPath);
     option("--type", o.outputType);
+    option("--input-type", o.inputType);
+    if (o.inputRate != 0)
+        option("--input-rate", std::to_string(o.inputRate));
+    if (o.inputChannels != 0)
+        option("--input-channels", std::to_string(o.inputChannels));
+    option("--input-bits", o.inputBitsText);
     if (o.quiet)
         args.push_back("--quiet");
     if (!o.progress)

@@ -55,6 +55,21 @@ int majorFormatFor(const std::string& ext, std::string& known) {
     return found;
 }
 
+std::uint64_t bytesPerSample(SampleFormat format) {
+    switch (format) {
+    case SampleFormat::Pcm16:
+        return 2;
+    case SampleFormat::Pcm24:
+        return 3;
+    case SampleFormat::Pcm32:
+    case SampleFormat::Float:
+        return 4;
+    case SampleFormat::Double:
+        return 8;
+    }
+    return 4;
+}
+
 int subtypeFor(SampleFormat format) {
     switch (format) {
     case SampleFormat::Pcm16:
@@ -276,8 +291,9 @@ SampleFormat parseSampleFormat(const std::string& text) {
     throw UsageError("--bits takes 16, 24, 32, float or double, not '" + text + "'");
 }
 
-AudioFileReader::AudioFileReader(const std::string& inputPath)
-    : path(inputPath), shownName(inputPath == "-" ? "standard input" : inputPath) {
+AudioFileReader::AudioFileReader(const std::string& inputPath,
+                                 std::optional<RawInputFormat> rawInput)
+    : path(inputPath), shownName(inputPath == "-" ? "standard input" : inputPath), raw(rawInput) {
     if (path == "-") {
         descriptor = spoolStandardInput();
     } else {
@@ -295,7 +311,9 @@ AudioFileReader::AudioFileReader(const std::string& inputPath)
         throw RenderError("cannot read " + shownName + ": it is a directory");
     }
     try {
-        if (S_ISREG(st.st_mode))
+        if (raw && S_ISREG(st.st_mode))
+            checkWholeFrames(static_cast<std::uint64_t>(st.st_size));
+        if (!raw && S_ISREG(st.st_mode))
             if (const auto cut = truncatedData(descriptor, static_cast<std::uint64_t>(st.st_size)))
                 throw RenderError(shownName + " is cut short: its header declares " +
                                   std::to_string(cut->declared) + " bytes of audio, " +
@@ -347,6 +365,17 @@ int AudioFileReader::spoolStandardInput() {
     return fd;
 }
 
+// Raw samples carry no length: a file that is not a whole number of frames
+// was cut off, and its last frame would be read as something else.
+void AudioFileReader::checkWholeFrames(std::uint64_t bytes) const {
+    const std::uint64_t frameBytes =
+        static_cast<std::uint64_t>(raw->channels) * bytesPerSample(raw->samples);
+    if (bytes % frameBytes != 0)
+        throw RenderError(shownName + " is not a whole number of frames: " + std::to_string(bytes) +
+                          " bytes of " + std::to_string(raw->channels) + "-channel samples of " +
+                          std::to_string(bytesPerSample(raw->samples)) + " bytes");
+}
+
 void AudioFileReader::openAudio(bool counting) {
     // libsndfile reads from the descriptor's offset and closes what it is
     // given: it gets a copy, at the start.
@@ -357,6 +386,11 @@ void AudioFileReader::openAudio(bool counting) {
         throw RenderError("cannot read " + shownName + ": " + std::strerror(errno));
     }
     info = SF_INFO{};
+    if (raw) {
+        info.samplerate = raw->sampleRate;
+        info.channels = raw->channels;
+        info.format = SF_FORMAT_RAW | subtypeFor(raw->samples) | SF_ENDIAN_LITTLE;
+    }
     file = sf_open_fd(copy, SFM_READ, &info, SF_TRUE);
     if (file == nullptr)
         throw RenderError("cannot read " + shownName + " as audio: " + sf_strerror(nullptr));

@@ -22,6 +22,13 @@ struct RenderOptions {
     double tailSeconds = 0.0;
     std::string plotPath;
     std::string outputType; // --type: what "-" as OUT writes, wav (when empty) or raw
+    // --input-type raw with --input-rate, --input-channels, --input-bits:
+    // inputs are headerless samples; rawInput holds them once checked.
+    std::string inputType;
+    int inputRate = 0;
+    int inputChannels = 0;
+    std::string inputBitsText;
+    std::optional<RawInputFormat> rawInput;
     bool quiet = false;
     bool progress = true; // the bar; batch workers that run side by side draw none
 

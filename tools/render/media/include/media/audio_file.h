@@ -19,12 +19,25 @@ enum class SampleFormat { Pcm16, Pcm24, Pcm32, Float, Double };
 // Parses "16", "24", "32", "float" or "double"; throws RenderError.
 SampleFormat parseSampleFormat(const std::string& text);
 
+// Headerless input: little-endian samples, channels interleaved, in the
+// format, rate and channel count the user names (as raw audio has no header
+// to say them).
+struct RawInputFormat {
+    int sampleRate = 0;
+    int channels = 0;
+    SampleFormat samples = SampleFormat::Float;
+
+    bool operator==(const RawInputFormat&) const = default;
+};
+
 class AudioFileReader : public AudioSource {
   public:
-    // Opens `path` ("-": standard input, read whole first); throws
-    // RenderError for a missing, unreadable or non-audio file, one without
-    // frames or shorter than its header says, and for more than two channels.
-    explicit AudioFileReader(const std::string& path);
+    // Opens `path` ("-": standard input, read whole first), as raw samples
+    // when `raw` is given; throws RenderError for a missing, unreadable or
+    // non-audio file, one without frames or shorter than its header says (a
+    // raw one: not a whole number of frames), and for more than two channels.
+    explicit AudioFileReader(const std::string& path,
+                             std::optional<RawInputFormat> raw = std::nullopt);
     ~AudioFileReader() override;
     AudioFileReader(const AudioFileReader&) = delete;
     AudioFileReader& operator=(const AudioFileReader&) = delete;
@@ -42,6 +55,7 @@ class AudioFileReader : public AudioSource {
 
   private:
     static int spoolStandardInput();
+    void checkWholeFrames(std::uint64_t bytes) const;
     // Opens the audio from the start; `counting` once its frames are being
     // counted, so that they are not counted again.
     void openAudio(bool counting = false);
@@ -52,6 +66,7 @@ class AudioFileReader : public AudioSource {
 
     std::string path;
     std::string shownName;
+    std::optional<RawInputFormat> raw;
     int descriptor = -1; // ours, kept to open the audio again
     SF_INFO info{};
     SNDFILE* file = nullptr;
