@@ -17,7 +17,7 @@ cmake --build --preset ci --target mellix_host_tests mellix_allocation_tests \
 for program in build/ci/tests/mellix_host_tests build/ci/tests/mellix_allocation_tests \
     build/ci/tests/mellix_clap_host_tests build/ci/tests/mellix_clap_allocation_tests; do
     "$program" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }' |
-        grep -v -e '^HostFpEnvironment\.' -e '^MaxFrames/' -e '^SampleRates/' -e '^Every/' |
+        grep -v -e '^HostFpEnvironment' -e '^MaxFrames/' -e '^SampleRates/' -e '^Every/' |
     while read -r test; do
         valgrind --quiet --error-exitcode=1 --leak-check=full \
             --errors-for-leak-kinds=definite,indirect \
