@@ -269,18 +269,7 @@ void Mellix::showValues(const ParameterValues& values) {
         shown[i].store(values[i], std::memory_order_relaxed);
 }
 
-ParameterValues Mellix::shownValues() const {
-    ParameterValues values{};
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = static_cast<float>(shown[i].load(std::memory_order_relaxed));
-    return values;
-}
-
 vst3::tresult Mellix::setComponentState(vst3::IBStream* state) {
-    return restoreController(state);
-}
-
-vst3::tresult Mellix::restoreController(vst3::IBStream* state) {
     if (state == nullptr)
         return vst3::kInvalidArgument;
     const ScopedIeeeArithmetic ieee;
@@ -291,11 +280,15 @@ vst3::tresult Mellix::restoreController(vst3::IBStream* state) {
     return vst3::kResultOk;
 }
 
+// The controller keeps nothing of its own: what it shows comes from the
+// component's state and the host's edits. A saved controller state is empty,
+// so a stale one can never override the component's on load.
+vst3::tresult Mellix::restoreController(vst3::IBStream* state) {
+    return state != nullptr ? vst3::kResultOk : vst3::kInvalidArgument;
+}
+
 vst3::tresult Mellix::saveController(vst3::IBStream* state) {
-    if (state == nullptr)
-        return vst3::kInvalidArgument;
-    const ScopedIeeeArithmetic ieee;
-    return writeState(state, shownValues()) ? vst3::kResultOk : vst3::kResultFalse;
+    return state != nullptr ? vst3::kResultOk : vst3::kInvalidArgument;
 }
 
 vst3::int32 Mellix::getParameterCount() {

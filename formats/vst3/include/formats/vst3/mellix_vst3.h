@@ -117,7 +117,6 @@ class Mellix final : public ComponentFacet<Mellix>,
   private:
     template <typename Sample> void processBlock(vst3::ProcessData& data, Sample** outputs);
     void showValues(const ParameterValues& values);
-    ParameterValues shownValues() const;
 
     std::atomic<vst3::uint32> references{1};
     Processor processor;
