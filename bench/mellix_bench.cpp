@@ -4,10 +4,12 @@
 // instances side by side on threads; the guard and dither on their own.
 #include "bench_cases.h"
 #include "limit_chain.h"
-#include "plugin_instance.h"
 #include "table_reporter.h"
 #include "test_material.h"
 #include "vst3_instance.h"
+
+#include "support/plugin_library.h"
+#include "support/test_host.h"
 
 #include "dsp/block_coefficients.h"
 #include "dsp/processor.h"
@@ -30,14 +32,12 @@ std::vector<BenchCase>& benchCases() {
 
 namespace {
 
-template <typename Sample> struct Signal {
-    std::vector<Sample> left;
-    std::vector<Sample> right;
-};
+template <typename Sample> using Signal = test::Stereo<Sample>;
 
-template <typename Sample> Signal<Sample> convert(const StereoSignal& s) {
-    return {std::vector<Sample>(s.left.begin(), s.left.end()),
-            std::vector<Sample>(s.right.begin(), s.right.end())};
+// The built module, loaded once for the whole benchmark run.
+const test::PluginLibrary& pluginLibrary() {
+    static const test::PluginLibrary library(test::pluginPath());
+    return library;
 }
 
 // Materials are built once and shared by every case (and thread) reading them.
@@ -46,13 +46,8 @@ template <typename Sample> const Signal<Sample>& material(Material m, double rat
     auto& slot = cache[{m, rate}];
     if (!slot)
         slot = std::make_unique<Signal<Sample>>(
-            convert<Sample>(makeMaterial(m, rate, sizeof(Sample) == sizeof(double))));
+            makeMaterial(m, rate, sizeof(Sample) == sizeof(double)).template as<Sample>());
     return *slot;
-}
-
-Signal<double> widen(const Signal<float>& s) {
-    return {std::vector<double>(s.left.begin(), s.left.end()),
-            std::vector<double>(s.right.begin(), s.right.end())};
 }
 
 bool precisionMatters(Material m) {
@@ -66,22 +61,24 @@ template <typename Sample> std::string signalOf(Material m, double rate) {
 template <typename Sample>
 void processMaterial(benchmark::State& state, const Signal<Sample>& in, double rate, float strength,
                      int block) {
-    PluginInstance fx;
+    test::Instance fx(pluginLibrary().entry());
     if (!fx) {
         state.SkipWithError(pluginLibrary().loaded() ? "no instance"
                                                      : pluginLibrary().error().c_str());
         return;
     }
-    fx.setSampleRate(static_cast<float>(rate));
-    fx.setStrength(strength);
+    fx.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+    fx.setParameter(0, strength); // the strength
     std::vector<Sample> outLeft(kMaterialFrames);
     std::vector<Sample> outRight(kMaterialFrames);
     // One pass before timing, so that the stages are in their steady state.
     for (std::size_t pos = 0; pos < kMaterialFrames; pos += static_cast<std::size_t>(block))
-        fx.process(&in.left[pos], &in.right[pos], &outLeft[pos], &outRight[pos], block);
+        fx.process(&in.left[pos], &in.right[pos], &outLeft[pos], &outRight[pos],
+                   static_cast<VstInt32>(block));
     std::size_t pos = 0;
     for (auto _ : state) {
-        fx.process(&in.left[pos], &in.right[pos], &outLeft[pos], &outRight[pos], block);
+        fx.process(&in.left[pos], &in.right[pos], &outLeft[pos], &outRight[pos],
+                   static_cast<VstInt32>(block));
         benchmark::ClobberMemory();
         pos += static_cast<std::size_t>(block);
         if (pos == kMaterialFrames)
@@ -104,7 +101,7 @@ void registerLimit(Material m, double rate, bool doublePrecision) {
     auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
         // The input the processing path reads, as doubles.
         const Signal<double> in =
-            doublePrecision ? material<double>(m, rate) : widen(material<float>(m, rate));
+            doublePrecision ? material<double>(m, rate) : material<float>(m, rate).as<double>();
         const dsp::BlockCoefficients k =
             dsp::blockCoefficients(static_cast<float>(rate), 1.0f, 1.0f, 1.0f);
         const LimitCoefficients limit{k.slewScale, k.followRate, k.followKeep};

@@ -70,7 +70,7 @@ const char* materialName(Material material) {
     return "?";
 }
 
-StereoSignal makeMaterial(Material material, double rate, bool doublePrecision) {
+test::Stereo<double> makeMaterial(Material material, double rate, bool doublePrecision) {
     const double smallestNormal =
         doublePrecision ? std::numeric_limits<double>::min() : std::numeric_limits<float>::min();
     switch (material) {

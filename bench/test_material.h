@@ -3,9 +3,9 @@
 // signals that would breed subnormal numbers in an unguarded chain.
 #pragma once
 
+#include "support/stereo.h"
+
 #include <cstddef>
-#include <string>
-#include <vector>
 
 namespace mellix::bench {
 
@@ -16,13 +16,8 @@ const char* materialName(Material material);
 // Every material is this many frames long, a multiple of every block size.
 inline constexpr std::size_t kMaterialFrames = 65536;
 
-struct StereoSignal {
-    std::vector<double> left;
-    std::vector<double> right;
-};
-
 // The material at a sample rate, for the given sample type's precision:
 // the subnormal material is subnormal in that type (float or double).
-StereoSignal makeMaterial(Material material, double sampleRate, bool doublePrecision);
+test::Stereo<double> makeMaterial(Material material, double sampleRate, bool doublePrecision);
 
 } // namespace mellix::bench

@@ -11,6 +11,7 @@
 #include "formats/vst2/mellix_vst2.h"
 #include "formats/vst2/plugin_factory.h"
 #include "model/identity.h"
+#include "support/test_host.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -27,6 +28,10 @@ namespace {
 
 using vst2::AudioEffect;
 using vst2::Mellix;
+using vst2::createEffectInstance;
+
+// The chunk size as the interface passes sizes: pointer-sized and signed.
+constexpr std::intptr_t kChunkBytes = static_cast<std::intptr_t>(kChunkSize);
 
 constexpr int kMaxRequests = 200;
 constexpr std::int32_t kMaxFrames = 4096;
@@ -46,10 +51,9 @@ void check(bool condition, const char* what) {
         finding(what);
 }
 
-VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    if (opcode == audioMasterVersion)
-        return kVstVersion;
-    finding("the plug-in called its host after creation");
+// The plug-in may call its host only for the version query at creation.
+void checkNoHostCalls() {
+    check(test::hostLog().otherCalls.load() == 0, "the plug-in called its host after creation");
 }
 
 std::uint32_t bitsOf(float value) {
@@ -98,7 +102,7 @@ struct Shadow {
 class Session {
   public:
     Session() {
-        AudioEffect* created = createEffectInstance(hostCallback);
+        AudioEffect* created = createEffectInstance(test::testHostCallback);
         check(created != nullptr, "creation failed");
         fx = created->getAeffect();
         plugin = dynamic_cast<Mellix*>(static_cast<AudioEffect*>(fx->object));
@@ -111,6 +115,7 @@ class Session {
         if (fx != nullptr) {
             currentRequest = "the final effClose";
             check(fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f) == 1, "effClose answer");
+            checkNoHostCalls();
         }
     }
 
@@ -148,6 +153,7 @@ class Session {
     Shadow shadow;
 
     void checkInvariants() {
+        checkNoHostCalls();
         check(std::memcmp(&record, fx, sizeof record) == 0, "the AEffect record changed");
         const dsp::ProcessorState& state = plugin->processorState();
         for (const auto* chain : {&state.left, &state.right}) {
@@ -321,7 +327,7 @@ class Session {
         switch (in.ConsumeIntegralInRange<int>(0, 5)) {
         case 0:
         case 1:
-            declared = kChunkSize;
+            declared = kChunkBytes;
             break;
         case 2:
             declared = in.ConsumeIntegralInRange<std::intptr_t>(0, 64);
@@ -331,7 +337,7 @@ class Session {
             break;
         case 4:
             declared = in.PickValueInArray<std::intptr_t>(
-                {std::numeric_limits<std::int32_t>::min(), -1, 4096, 65536, kChunkSize - 1});
+                {std::numeric_limits<std::int32_t>::min(), -1, 4096, 65536, kChunkBytes - 1});
             break;
         default:
             declared = in.ConsumeIntegralInRange<std::intptr_t>(13, 4096);
@@ -354,7 +360,7 @@ class Session {
             fx->dispatcher(fx, opcode, index, declared, nullBlock ? nullptr : block.data(), 0.0f);
         check(answer == 0, "effSetChunk did not answer 0");
         check(block.unchanged(), "effSetChunk wrote into the host's block");
-        if (!nullBlock && declared >= kChunkSize) {
+        if (!nullBlock && declared >= kChunkBytes) {
             for (std::size_t i = 0; i < 3; ++i) {
                 std::uint32_t bits = 0;
                 for (std::size_t b = 0; b < 4; ++b)
@@ -456,6 +462,7 @@ class Session {
             check(fx->dispatcher(fx, effClose, index, value, nullPointer ? nullptr : &value, opt) ==
                       1,
                   "effClose answer");
+            checkNoHostCalls();
             fx = nullptr;
             return false;
         }
@@ -576,7 +583,7 @@ class Session {
 
     // The block effGetChunk hands out: 12 bytes, the stored values bit for bit.
     void checkChunk(const unsigned char* slot, VstIntPtr answer) {
-        check(answer == kChunkSize, "effGetChunk did not answer 12");
+        check(answer == kChunkBytes, "effGetChunk did not answer 12");
         const unsigned char* data = nullptr;
         std::memcpy(&data, slot, sizeof data);
         check(data != nullptr, "effGetChunk stored no block");

@@ -9,6 +9,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build pkg-config clang-format \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
     binutils qtractor xvfb \
-    lv2-dev lilv-utils sordi libsndfile1-dev \
+    lv2-dev liblilv-dev lilv-utils sordi libsndfile1-dev \
     libcli11-dev libcairo2-dev fonts-dejavu-core \
     >/dev/null

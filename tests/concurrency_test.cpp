@@ -41,7 +41,7 @@ void fillInput(int block, std::vector<Sample>& l, std::vector<Sample>& r) {
 }
 
 // The parameter schedule the processing thread follows, block by block.
-void applySchedule(const Instance& fx, int block) {
+void applySchedule(Instance& fx, int block) {
     if (block % 20 != 0)
         return;
     const int step = block / 20;
@@ -66,7 +66,7 @@ bool allFinite(const Output& out) {
 }
 
 // Runs the blocks on the calling thread, float and double blocks in turn.
-Output processBlocks(const Instance& fx, bool followSchedule) {
+Output processBlocks(Instance& fx, bool followSchedule) {
     Output out;
     std::vector<float> inL, inR, outL, outR;
     std::vector<double> dInL, dInR, dOutL, dOutR;
@@ -80,7 +80,7 @@ Output processBlocks(const Instance& fx, bool followSchedule) {
             out.floats.insert(out.floats.end(), outR.begin(), outR.end());
         } else {
             fillInput(b, dInL, dInR);
-            fx.processDouble(dInL, dInR, dOutL, dOutR);
+            fx.process(dInL, dInR, dOutL, dOutR);
             out.doubles.insert(out.doubles.end(), dOutL.begin(), dOutL.end());
             out.doubles.insert(out.doubles.end(), dOutR.begin(), dOutR.end());
         }
@@ -123,7 +123,7 @@ class RequestThreads {
 };
 
 // Reads every parameter, its display and name, and asks two capabilities.
-void readTexts(const Instance& fx) {
+void readTexts(Instance& fx) {
     for (VstInt32 i = 0; i < kNumParameters; ++i) {
         const float value = fx.getParameter(i);
         EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << value;

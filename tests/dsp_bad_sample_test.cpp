@@ -3,6 +3,7 @@
 // frame on the output is what it would have been without the bad one.
 #include "dsp/processor.h"
 #include "support/dsp_blocks.h"
+#include "support/sample_types.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,15 @@ void PrintTo(const BadFrame& c, std::ostream* os) {
     *os << c.left << " and " << c.right;
 }
 
-class BadFrameCases : public ::testing::TestWithParam<BadFrame> {
+const BadFrame kBadFrames[] = {
+    {kNaN, kNaN}, {kInf, -kInf}, {-kInf, kNaN}, {kNaN, 0.3}, {-0.4, kInf}};
+
+template <typename Sample> class BadFrameCases : public ::testing::Test {
   protected:
     // The state after the bad frame must be the running state with each bad
     // channel's chain untouched; a finite channel beside it advances as usual,
     // which a copy fed zero on the bad side shows.
-    template <typename Sample> void check() {
-        const BadFrame bad = GetParam();
+    static void check(const BadFrame& bad) {
         Running<Sample> run;
         const ProcessorState before = run.state;
 
@@ -88,18 +91,14 @@ class BadFrameCases : public ::testing::TestWithParam<BadFrame> {
     }
 };
 
-TEST_P(BadFrameCases, FloatPath) {
-    check<float>();
-}
+TYPED_TEST_SUITE(BadFrameCases, test::SampleTypes, test::SampleTypeNames);
 
-TEST_P(BadFrameCases, DoublePath) {
-    check<double>();
+TYPED_TEST(BadFrameCases, PassThroughAndLeaveNoTrace) {
+    for (const BadFrame& bad : kBadFrames) {
+        SCOPED_TRACE(::testing::PrintToString(bad));
+        TestFixture::check(bad);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Frames, BadFrameCases,
-                         ::testing::Values(BadFrame{kNaN, kNaN}, BadFrame{kInf, -kInf},
-                                           BadFrame{-kInf, kNaN}, BadFrame{kNaN, 0.3},
-                                           BadFrame{-0.4, kInf}));
 
 struct BadParameters {
     const char* what;
@@ -110,13 +109,19 @@ void PrintTo(const BadParameters& c, std::ostream* os) {
     *os << "NaN " << c.what;
 }
 
-class BadParameterBlock : public ::testing::TestWithParam<BadParameters> {
+const float kNaNf = std::numeric_limits<float>::quiet_NaN();
+
+const BadParameters kBadParameters[] = {{"strength", kNaNf, 1.0f, 1.0f},
+                                        {"output", 1.0f, kNaNf, 1.0f},
+                                        {"dry/wet", 1.0f, 1.0f, kNaNf},
+                                        {"all", kNaNf, kNaNf, kNaNf}};
+
+template <typename Sample> class BadParameterBlock : public ::testing::Test {
   protected:
     // A NaN strength makes every stage update NaN: each stage keeps its gain
     // and still follows its finite input, which is exactly what a strength-0
     // block does to it. Output level and dry/wet never reach the stages.
-    template <typename Sample> void check() {
-        const BadParameters p = GetParam();
+    static void check(const BadParameters& p) {
         Running<Sample> run;
         const ProcessorState before = run.state;
         const Stereo<Sample> block = test::testSignal<Sample>(16, 23);
@@ -151,21 +156,14 @@ class BadParameterBlock : public ::testing::TestWithParam<BadParameters> {
     }
 };
 
-TEST_P(BadParameterBlock, FloatPath) {
-    check<float>();
+TYPED_TEST_SUITE(BadParameterBlock, test::SampleTypes, test::SampleTypeNames);
+
+TYPED_TEST(BadParameterBlock, KeepsTheGainsAndLeavesNoTrace) {
+    for (const BadParameters& p : kBadParameters) {
+        SCOPED_TRACE(::testing::PrintToString(p));
+        TestFixture::check(p);
+    }
 }
-
-TEST_P(BadParameterBlock, DoublePath) {
-    check<double>();
-}
-
-const float kNaNf = std::numeric_limits<float>::quiet_NaN();
-
-INSTANTIATE_TEST_SUITE_P(Parameters, BadParameterBlock,
-                         ::testing::Values(BadParameters{"strength", kNaNf, 1.0f, 1.0f},
-                                           BadParameters{"output", 1.0f, kNaNf, 1.0f},
-                                           BadParameters{"dry/wet", 1.0f, 1.0f, kNaNf},
-                                           BadParameters{"all", kNaNf, kNaNf, kNaNf}));
 
 } // namespace
 } // namespace mellix::dsp

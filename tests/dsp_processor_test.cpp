@@ -4,6 +4,7 @@
 #include "dsp/processor.h"
 #include "support/dsp_blocks.h"
 #include "support/platform_tolerance.h"
+#include "support/sample_types.h"
 
 #include <gtest/gtest.h>
 
@@ -17,37 +18,31 @@
 namespace mellix::dsp {
 namespace {
 
+using test::forPath;
 using test::process;
 using test::Stereo;
+
+template <typename Sample> class ProcessBlockPath : public ::testing::Test {};
+TYPED_TEST_SUITE(ProcessBlockPath, test::SampleTypes, test::SampleTypeNames);
 
 const BlockCoefficients kDefaults = blockCoefficients(44100.0f, 0.0f, 1.0f, 1.0f);
 
 // The first frame in a fresh process, so the shared counters are at their
-// load values.
-TEST(ProcessBlock, FirstFrameInTheFloatPath) {
+// load values; only this path's pair moves.
+TYPED_TEST(ProcessBlockPath, FirstFrame) {
+    using Sample = TypeParam;
     ProcessorState state;
-    const float inLeft = 0.5f, inRight = -0.25f;
-    float outLeft = 0.0f, outRight = 0.0f;
-    processBlock<float>(state, &inLeft, &inRight, &outLeft, &outRight, 1, kDefaults,
-                        floatPathCounters());
-    EXPECT_SAME_BITS(0.5f - 0x1p-24f, outLeft); // 0.49999994
-    EXPECT_SAME_BITS(-0.25f, outRight);
-    EXPECT_EQ(floatPathCounters().left.load(), 1);
-    EXPECT_EQ(floatPathCounters().right.load(), 850011);
-    EXPECT_EQ(doublePathCounters().left.load(), 0);
+    const Sample inLeft = Sample(0.5), inRight = Sample(-0.25);
+    Sample outLeft = 0, outRight = 0;
+    NoiseCounterPair& own = *forPath<Sample>(&floatPathCounters(), &doublePathCounters());
+    const NoiseCounterPair& other = *forPath<Sample>(&doublePathCounters(), &floatPathCounters());
+    processBlock<Sample>(state, &inLeft, &inRight, &outLeft, &outRight, 1, kDefaults, own);
+    EXPECT_SAME_BITS(forPath<Sample>(0.5f - 0x1p-24f, 0.5), outLeft); // 0.49999994 in a float
+    EXPECT_SAME_BITS(forPath<Sample>(-0.25f, -0.24999999999999961), outRight);
+    EXPECT_EQ(own.left.load(), 1);
+    EXPECT_EQ(own.right.load(), 850011);
+    EXPECT_EQ(other.left.load(), 0);
     EXPECT_EQ(state.ditherState, 1150042706u);
-}
-
-TEST(ProcessBlock, FirstFrameInTheDoublePath) {
-    ProcessorState state;
-    const double inLeft = 0.5, inRight = -0.25;
-    double outLeft = 0.0, outRight = 0.0;
-    processBlock<double>(state, &inLeft, &inRight, &outLeft, &outRight, 1, kDefaults,
-                         doublePathCounters());
-    EXPECT_SAME_BITS(0.5, outLeft);
-    EXPECT_SAME_BITS(-0.24999999999999961, outRight);
-    EXPECT_EQ(doublePathCounters().left.load(), 1);
-    EXPECT_EQ(floatPathCounters().left.load(), 0);
 }
 
 struct FrameInput {
@@ -145,12 +140,8 @@ template <typename Sample> void checkGoldenBlock(const Stereo<Sample>& expected)
     EXPECT_EQ(counters.right.load(), 850018);
 }
 
-TEST(ProcessBlock, ShortBlockMatchesWorkedValuesFloat) {
-    checkGoldenBlock(kGoldenFloat);
-}
-
-TEST(ProcessBlock, ShortBlockMatchesWorkedValuesDouble) {
-    checkGoldenBlock(kGoldenDouble);
+TYPED_TEST(ProcessBlockPath, ShortBlockMatchesWorkedValues) {
+    checkGoldenBlock(*forPath<TypeParam>(&kGoldenFloat, &kGoldenDouble));
 }
 
 // Splitting a block into two calls anywhere must not change a single sample:
@@ -226,17 +217,15 @@ template <typename Sample> void checkLongBlock(std::uint64_t checksum, double la
                                        test::gainDeviationBound(sine)));
 }
 
-TEST(ProcessBlock, LongBlockMatchesWorkedChecksumFloat) {
-    checkLongBlock<float>(0x03d3ef678884b448u, -1.1639639139175415);
-}
-
-TEST(ProcessBlock, LongBlockMatchesWorkedChecksumDouble) {
-    checkLongBlock<double>(0x3b719daae0f73812u, -1.1639638741371909);
+TYPED_TEST(ProcessBlockPath, LongBlockMatchesWorkedChecksum) {
+    checkLongBlock<TypeParam>(forPath<TypeParam>(0x03d3ef678884b448u, 0x3b719daae0f73812u),
+                              forPath<TypeParam>(-1.1639639139175415, -1.1639638741371909));
 }
 
 // At dry/wet 0 the output is the guarded input plus the dither, yet the
 // chain still runs: its stages advance exactly as at dry/wet 1.
-template <typename Sample> void checkDryOnly() {
+TYPED_TEST(ProcessBlockPath, DryOnlyStillRunsTheChain) {
+    using Sample = TypeParam;
     const Stereo<Sample> in = test::testSignal<Sample>(64, 9);
     ProcessorState dry, wet;
     NoiseCounterPair dryCounters, wetCounters;
@@ -258,15 +247,8 @@ template <typename Sample> void checkDryOnly() {
     }
 }
 
-TEST(ProcessBlock, DryOnlyStillRunsTheChainFloat) {
-    checkDryOnly<float>();
-}
-
-TEST(ProcessBlock, DryOnlyStillRunsTheChainDouble) {
-    checkDryOnly<double>();
-}
-
-template <typename Sample> void checkNoFrames() {
+TYPED_TEST(ProcessBlockPath, ZeroOrNegativeFramesChangeNothing) {
+    using Sample = TypeParam;
     const BlockCoefficients k = blockCoefficients(44100.0f, 1.0f, 1.0f, 1.0f);
     ProcessorState state;
     NoiseCounterPair counters;
@@ -285,15 +267,8 @@ template <typename Sample> void checkNoFrames() {
     }
 }
 
-TEST(ProcessBlock, ZeroOrNegativeFramesChangeNothingFloat) {
-    checkNoFrames<float>();
-}
-
-TEST(ProcessBlock, ZeroOrNegativeFramesChangeNothingDouble) {
-    checkNoFrames<double>();
-}
-
-template <typename Sample> void checkInPlace() {
+TYPED_TEST(ProcessBlockPath, InPlaceEqualsSeparateArrays) {
+    using Sample = TypeParam;
     const BlockCoefficients k = blockCoefficients(44100.0f, 1.0f, 0.9f, 0.7f);
     const Stereo<Sample> in = test::testSignal<Sample>(512, 11);
     ProcessorState separateState, inPlaceState;
@@ -304,14 +279,6 @@ template <typename Sample> void checkInPlace() {
                          buffer.right.data(), buffer.frames(), k, inPlaceCounters);
     test::expectSameOutput(separate, buffer);
     test::expectSameState(separateState, inPlaceState);
-}
-
-TEST(ProcessBlock, InPlaceEqualsSeparateArraysFloat) {
-    checkInPlace<float>();
-}
-
-TEST(ProcessBlock, InPlaceEqualsSeparateArraysDouble) {
-    checkInPlace<double>();
 }
 
 // The stages and the dither state see only guarded inputs, never outputs, so

@@ -7,6 +7,7 @@
 #include "dsp/output_tile.h"
 #include "dsp/sine_shortcut.h"
 #include "support/reference_processor.h"
+#include "support/sample_types.h"
 
 #include <gtest/gtest.h>
 
@@ -143,9 +144,11 @@ template <typename Sample> void expectOutputTilesMatch() {
             }
 }
 
-TEST(OutputTile, BothBuildsMatchTheFrameByFrameStepsInBothPaths) {
-    expectOutputTilesMatch<float>();
-    expectOutputTilesMatch<double>();
+template <typename Sample> class OutputTile : public ::testing::Test {};
+TYPED_TEST_SUITE(OutputTile, test::SampleTypes, test::SampleTypeNames);
+
+TYPED_TEST(OutputTile, BothBuildsMatchTheFrameByFrameSteps) {
+    expectOutputTilesMatch<TypeParam>();
 }
 
 // sin(a) == a for every magnitude below the bound: each binade from the

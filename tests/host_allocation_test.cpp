@@ -1,6 +1,6 @@
 // Memory through the test build of the module, whose operator new counts
 // every allocation and can fail the Nth one.
-#include "support/alloc_hooks.h"
+#include "support/alloc_hooks_test.h"
 #include "support/host_fixture.h"
 #include "support/test_signals.h"
 
@@ -9,30 +9,24 @@
 namespace mellix::test {
 namespace {
 
-class HostAllocation : public ::testing::Test {
+class HostAllocation : public AllocHooksTest<PluginLibrary> {
   protected:
+    HostAllocation() : AllocHooksTest(MELLIX_ALLOCHOOKS_PATH) {}
     void SetUp() override {
         hostLog().otherCalls = 0;
         hostLog().versionAnswer = kVstVersion;
-        ASSERT_TRUE(library.loaded()) << library.error();
-        auto hooksProc = reinterpret_cast<MellixAllocHooksProc>(library.symbol(kAllocHooksSymbol));
-        ASSERT_NE(hooksProc, nullptr);
-        hooks = hooksProc();
-        hooks->failAt = 0;
+        AllocHooksTest::SetUp();
     }
     void TearDown() override {
-        if (hooks != nullptr)
-            hooks->failAt = 0;
+        AllocHooksTest::TearDown();
         EXPECT_EQ(hostLog().otherCalls.load(), 0);
     }
-    PluginLibrary library{MELLIX_ALLOCHOOKS_PATH};
-    MellixAllocHooks* hooks = nullptr;
 };
 
 TEST_F(HostAllocation, FailingEachCreationStepGivesNullAndHoldsNothing) {
     const std::int64_t baseline = hooks->liveBlocks.load();
     const std::int64_t before = hooks->allocations.load();
-    { Instance probe(library.entry()); }
+    { Instance probe(module.entry()); }
     const std::int64_t steps = hooks->allocations.load() - before;
     ASSERT_GE(steps, 1) << "the instance itself; the capability texts are a constant table";
     RecordProperty("creation_allocations", static_cast<int>(steps));
@@ -40,7 +34,7 @@ TEST_F(HostAllocation, FailingEachCreationStepGivesNullAndHoldsNothing) {
 
     for (std::int64_t step = 1; step <= steps; ++step) {
         hooks->failAt = hooks->attempts.load() + step;
-        AEffect* effect = library.entry()(testHostCallback);
+        AEffect* effect = module.entry()(testHostCallback);
         hooks->failAt = 0;
         EXPECT_EQ(effect, nullptr) << "allocation step " << step << " of " << steps;
         EXPECT_EQ(hooks->liveBlocks.load(), baseline) << "held after failing step " << step;
@@ -52,7 +46,7 @@ TEST_F(HostAllocation, FailingEachCreationStepGivesNullAndHoldsNothing) {
 TEST_F(HostAllocation, CreatingAndClosingManyInstancesHoldsNothing) {
     const std::int64_t baseline = hooks->liveBlocks.load();
     for (int i = 0; i < 10000; ++i) {
-        Instance instance(library.entry());
+        Instance instance(module.entry());
         ASSERT_TRUE(instance);
     }
     EXPECT_EQ(hooks->liveBlocks.load(), baseline);
@@ -60,7 +54,7 @@ TEST_F(HostAllocation, CreatingAndClosingManyInstancesHoldsNothing) {
 
 // Nothing a host may call from its audio thread allocates.
 TEST_F(HostAllocation, ProcessingAndParameterRequestsAllocateNothing) {
-    Instance instance(library.entry());
+    Instance instance(module.entry());
     ASSERT_TRUE(instance);
     const auto music = musicLike<float>(1024);
     const auto musicD = musicLike<double>(1024);
@@ -72,7 +66,7 @@ TEST_F(HostAllocation, ProcessingAndParameterRequestsAllocateNothing) {
     for (float strength : {0.0f, 0.5f, 1.0f}) {
         instance.setParameter(0, strength);
         instance.process(music.left, music.right, outL, outR);
-        instance.processDouble(musicD.left, musicD.right, dOutL, dOutR);
+        instance.process(musicD.left, musicD.right, dOutL, dOutR);
         for (VstInt32 i = 0; i < 3; ++i) {
             instance.getParameter(i);
             instance.dispatch(effGetParamDisplay, i, 0, text);

@@ -5,6 +5,7 @@
 #include "formats/common/ieee_guard.h"
 #include "support/host_fixture.h"
 #include "support/model_instance.h"
+#include "support/sample_types.h"
 #include "support/test_signals.h"
 
 #include <cstring>
@@ -24,8 +25,8 @@ using formats::writeX87Control;
 
 // Music with NaN, infinity and subnormal stretches, which a flushed or
 // trapping FPU would treat differently.
-template <typename Sample> StereoSignal<Sample> awkwardInput(std::size_t frames) {
-    StereoSignal<Sample> signal = musicLike<Sample>(frames, 3);
+template <typename Sample> Stereo<Sample> awkwardInput(std::size_t frames) {
+    Stereo<Sample> signal = musicLike<Sample>(frames, 3);
     for (std::size_t i = 0; i < frames; i += 97)
         signal.left[i] = std::numeric_limits<Sample>::quiet_NaN();
     for (std::size_t i = 40; i < frames; i += 131)
@@ -96,12 +97,11 @@ class HostFpEnvironment : public HostTest {
     }
 };
 
-TEST_F(HostFpEnvironment, FloatPathIgnoresTheHostsFpuState) {
-    expectSameAsUnderDefaults<float>(1.0f);
-}
+template <typename Sample> class HostFpEnvironmentPath : public HostFpEnvironment {};
+TYPED_TEST_SUITE(HostFpEnvironmentPath, SampleTypes, SampleTypeNames);
 
-TEST_F(HostFpEnvironment, DoublePathIgnoresTheHostsFpuState) {
-    expectSameAsUnderDefaults<double>(0.7f);
+TYPED_TEST(HostFpEnvironmentPath, IgnoresTheHostsFpuState) {
+    this->template expectSameAsUnderDefaults<TypeParam>(forPath<TypeParam>(1.0f, 0.7f));
 }
 
 TEST_F(HostFpEnvironment, StrengthZeroIgnoresTheHostsFpuState) {

@@ -1,9 +1,10 @@
 // Processing through the record: first frames against known values, longer
-// runs against the signal path's model, and the host's odd requests. Each
+// runs against the plain reference's model, and the host's odd requests. Each
 // test runs in a fresh process, so the process-wide noise counters start from
 // their load values.
 #include "support/host_fixture.h"
 #include "support/model_instance.h"
+#include "support/sample_types.h"
 #include "support/test_signals.h"
 
 #include <cmath>
@@ -20,9 +21,9 @@ using HostProcess = HostTest;
 // Sends frames [start, start + frames) of the signal through the instance and
 // the model, and checks the outputs are the same.
 template <typename Sample>
-void expectBlockMatchesModel(const Instance& fx, ModelInstance& model,
-                             const StereoSignal<Sample>& signal, std::size_t start,
-                             std::size_t frames, bool inPlace, const std::string& where) {
+void expectBlockMatchesModel(Instance& fx, ModelInstance& model, const Stereo<Sample>& signal,
+                             std::size_t start, std::size_t frames, bool inPlace,
+                             const std::string& where) {
     const auto from = static_cast<std::ptrdiff_t>(start);
     const auto to = static_cast<std::ptrdiff_t>(start + frames);
     std::vector<Sample> inL(signal.left.begin() + from, signal.left.begin() + to);
@@ -50,20 +51,21 @@ TEST_F(HostProcess, FirstFrameAtDefaultsFloat) {
     EXPECT_EQ(right[0], -0.25f);
 }
 
-TEST_F(HostProcess, FirstFrameAtOutputZeroInBothPaths) {
-    Instance floatPath(entry());
-    floatPath.setParameter(1, 0.0f);
-    std::vector<float> inL{0.9f}, inR{-0.3f}, outL, outR;
-    floatPath.process(inL, inR, outL, outR);
-    EXPECT_EQ(outL[0], static_cast<float>(-5.435278141659311e-08));
-    EXPECT_EQ(outR[0], static_cast<float>(-2.5299364429992164e-08));
+template <typename Sample> class HostProcessPath : public HostTest {};
+TYPED_TEST_SUITE(HostProcessPath, SampleTypes, SampleTypeNames);
 
-    Instance doublePath(entry());
-    doublePath.setParameter(1, 0.0f);
-    std::vector<double> dInL{123.0}, dInR{-7.5}, dOutL, dOutR;
-    doublePath.processDouble(dInL, dInR, dOutL, dOutR);
-    EXPECT_EQ(dOutL[0], -1.0870556283318622e-16);
-    EXPECT_EQ(dOutR[0], -5.059872885998433e-17);
+// At output level 0 the first frame is the dither alone, whatever the input.
+TYPED_TEST(HostProcessPath, FirstFrameAtOutputZero) {
+    using Sample = TypeParam;
+    Instance instance(this->entry());
+    instance.setParameter(1, 0.0f);
+    std::vector<Sample> inL{forPath<Sample>(0.9f, 123.0)}, inR{forPath<Sample>(-0.3f, -7.5)};
+    std::vector<Sample> outL, outR;
+    instance.process(inL, inR, outL, outR);
+    EXPECT_EQ(outL[0], static_cast<Sample>(
+                           forPath<Sample>(-5.435278141659311e-08, -1.0870556283318622e-16)));
+    EXPECT_EQ(outR[0], static_cast<Sample>(
+                           forPath<Sample>(-2.5299364429992164e-08, -5.059872885998433e-17)));
 }
 
 // Two instances side by side, both paths interleaved, parameter and sample

@@ -125,7 +125,7 @@ TEST_F(HostState, ShortMissingOrLongBlocks) {
     EXPECT_EQ(instance->dispatch(effGetChunk, 0, 0, nullptr), 0);
 }
 
-// Compared with the signal path's model: needs a fresh process.
+// Compared with the reference model: needs a fresh process.
 TEST_F(HostState, RestoreChangesNothingButTheParameters) {
     char name[] = "Kept";
     instance->dispatch(effSetProgramName, 0, 0, name);

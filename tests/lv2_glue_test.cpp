@@ -29,7 +29,7 @@ class Lv2Glue : public ::testing::Test {
     }
     PluginLibrary vst{pluginPath()};
     Lv2Module lv2;
-    Stereo input = testSignal(kFrames, 12345);
+    Stereo<float> input = testSignal(kFrames, 12345);
 };
 
 TEST_F(Lv2Glue, DescriptorAndExports) {
@@ -68,8 +68,8 @@ class Lv2MatchesVst : public Lv2Glue, public ::testing::WithParamInterface<Match
 TEST_P(Lv2MatchesVst, BitForBit) {
     const MatchCase& c = GetParam();
     const auto blocks = evenBlocks(kFrames, c.blockFrames, c.strength, c.output, c.dryWet);
-    const Stereo expected = renderVst(vst, c.vstRate, input, blocks);
-    const Stereo actual = renderLv2(lv2, c.lv2Rate, input, blocks);
+    const Stereo<float> expected = renderVst(vst, c.vstRate, input, blocks);
+    const Stereo<float> actual = renderLv2(lv2, c.lv2Rate, input, blocks);
     EXPECT_EQ(bitDifference(expected, actual), "");
 }
 
@@ -107,20 +107,21 @@ TEST_F(Lv2Glue, ZeroFramesTouchesNothing) {
     Lv2Instance fx(lv2.descriptor(), 44100.0);
     ASSERT_TRUE(fx);
     const float strength = 0.5f;
-    Stereo out{std::vector<float>(kFrames, kPattern), std::vector<float>(kFrames, kPattern)};
+    Stereo<float> out{std::vector<float>(kFrames, kPattern), std::vector<float>(kFrames, kPattern)};
     fx.connect(lv2::kPortStrength, &strength);
     fx.connect(lv2::kPortInLeft, input.left.data());
     fx.connect(lv2::kPortInRight, input.right.data());
     fx.connect(lv2::kPortOutLeft, out.left.data());
     fx.connect(lv2::kPortOutRight, out.right.data());
     fx.run(0);
-    EXPECT_EQ(bitDifference(Stereo{std::vector<float>(kFrames, kPattern),
-                                   std::vector<float>(kFrames, kPattern)},
+    EXPECT_EQ(bitDifference(Stereo<float>{std::vector<float>(kFrames, kPattern),
+                                          std::vector<float>(kFrames, kPattern)},
                             out),
               "");
     // Neither the instance nor the counters moved.
     fx.run(kFrames);
-    const Stereo expected = renderVst(vst, 44100.0f, input, {{kFrames, strength, 1.0f, 1.0f}});
+    const Stereo<float> expected =
+        renderVst(vst, 44100.0f, input, {{kFrames, strength, 1.0f, 1.0f}});
     EXPECT_EQ(bitDifference(expected, out), "");
 }
 
@@ -137,10 +138,10 @@ class Lv2Aliasing : public Lv2Glue, public ::testing::WithParamInterface<Aliasin
 // one wherever it lands.
 TEST_P(Lv2Aliasing, MatchesSeparateBuffers) {
     constexpr std::uint32_t kBlock = 256;
-    Stereo source = input;
+    Stereo<float> source = input;
     if (GetParam() == Aliasing::AllOneBuffer)
         source.right = source.left;
-    const Stereo expected =
+    const Stereo<float> expected =
         renderVst(vst, 44100.0f, source, evenBlocks(kFrames, kBlock, 0.8f, 0.9f, 0.7f));
 
     Lv2Instance fx(lv2.descriptor(), 44100.0);
@@ -148,7 +149,7 @@ TEST_P(Lv2Aliasing, MatchesSeparateBuffers) {
     const float controls[3] = {0.8f, 0.9f, 0.7f};
     for (std::uint32_t p = 0; p < 3; ++p)
         fx.connect(p, &controls[p]);
-    Stereo buffers = source;
+    Stereo<float> buffers = source;
     for (std::size_t at = 0; at < kFrames; at += kBlock) {
         float* l = buffers.left.data() + at;
         float* r = buffers.right.data() + at;
@@ -174,10 +175,11 @@ TEST_P(Lv2Aliasing, MatchesSeparateBuffers) {
         EXPECT_EQ(bitDifference(expected, buffers), "");
         break;
     case Aliasing::Crossed:
-        EXPECT_EQ(bitDifference(expected, Stereo{buffers.right, buffers.left}), "");
+        EXPECT_EQ(bitDifference(expected, Stereo<float>{buffers.right, buffers.left}), "");
         break;
     case Aliasing::AllOneBuffer: // the right channel is written last
-        EXPECT_EQ(bitDifference(Stereo{expected.right, {}}, Stereo{buffers.left, {}}), "");
+        EXPECT_EQ(bitDifference(Stereo<float>{expected.right, {}}, Stereo<float>{buffers.left, {}}),
+                  "");
         break;
     }
 }
@@ -189,13 +191,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lv2Aliasing,
 TEST_F(Lv2Glue, UnconnectedControlsRunAsDefaults) {
     Lv2Instance fx(lv2.descriptor(), 44100.0);
     ASSERT_TRUE(fx);
-    Stereo out{std::vector<float>(kFrames), std::vector<float>(kFrames)};
+    Stereo<float> out{std::vector<float>(kFrames), std::vector<float>(kFrames)};
     fx.connect(lv2::kPortInLeft, input.left.data());
     fx.connect(lv2::kPortInRight, input.right.data());
     fx.connect(lv2::kPortOutLeft, out.left.data());
     fx.connect(lv2::kPortOutRight, out.right.data());
     fx.run(kFrames);
-    const Stereo expected = renderVst(vst, 44100.0f, input, {{kFrames, 0.0f, 1.0f, 1.0f}});
+    const Stereo<float> expected = renderVst(vst, 44100.0f, input, {{kFrames, 0.0f, 1.0f, 1.0f}});
     EXPECT_EQ(bitDifference(expected, out), "");
 }
 
@@ -210,19 +212,19 @@ class Lv2UnconnectedInput : public Lv2Glue, public ::testing::WithParamInterface
 // A missing input reads as silence; the block is longer than the silence
 // the module keeps, so it also runs split.
 TEST_P(Lv2UnconnectedInput, ReadsAsSilence) {
-    Stereo source = input;
+    Stereo<float> source = input;
     if (GetParam() != Missing::Right)
         source.left.assign(kFrames, 0.0f);
     if (GetParam() != Missing::Left)
         source.right.assign(kFrames, 0.0f);
-    const Stereo expected = renderVst(vst, 48000.0f, source, {{kFrames, 0.6f, 1.0f, 0.8f}});
+    const Stereo<float> expected = renderVst(vst, 48000.0f, source, {{kFrames, 0.6f, 1.0f, 0.8f}});
 
     Lv2Instance fx(lv2.descriptor(), 48000.0);
     ASSERT_TRUE(fx);
     const float controls[3] = {0.6f, 1.0f, 0.8f};
     for (std::uint32_t p = 0; p < 3; ++p)
         fx.connect(p, &controls[p]);
-    Stereo out{std::vector<float>(kFrames), std::vector<float>(kFrames)};
+    Stereo<float> out{std::vector<float>(kFrames), std::vector<float>(kFrames)};
     if (GetParam() == Missing::Right)
         fx.connect(lv2::kPortInLeft, input.left.data());
     if (GetParam() == Missing::Left)
@@ -241,14 +243,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lv2UnconnectedInput,
 TEST_F(Lv2Glue, UnconnectedOutputRunsNothing) {
     Lv2Instance fx(lv2.descriptor(), 44100.0);
     ASSERT_TRUE(fx);
-    Stereo out{std::vector<float>(kFrames), std::vector<float>(kFrames, kPattern)};
+    Stereo<float> out{std::vector<float>(kFrames), std::vector<float>(kFrames, kPattern)};
     fx.connect(lv2::kPortInLeft, input.left.data());
     fx.connect(lv2::kPortInRight, input.right.data());
     fx.connect(lv2::kPortOutRight, out.right.data());
     fx.run(kFrames);
-    EXPECT_EQ(
-        bitDifference(Stereo{{}, std::vector<float>(kFrames, kPattern)}, Stereo{{}, out.right}),
-        "");
+    EXPECT_EQ(bitDifference(Stereo<float>{{}, std::vector<float>(kFrames, kPattern)},
+                            Stereo<float>{{}, out.right}),
+              "");
     fx.connect(lv2::kPortOutLeft, out.left.data());
     fx.run(kFrames);
     EXPECT_EQ(bitDifference(renderVst(vst, 44100.0f, input, {{kFrames, 0.0f, 1.0f, 1.0f}}), out),
@@ -260,12 +262,12 @@ TEST_F(Lv2Glue, UnconnectedOutputRunsNothing) {
 TEST_F(Lv2Glue, ActivateStartsTheInstanceOver) {
     const std::vector<Block> blocks{{kFrames, 0.7f, 1.0f, 1.0f}};
     renderVst(vst, 44100.0f, input, blocks);
-    const Stereo expected = renderVst(vst, 44100.0f, input, blocks);
+    const Stereo<float> expected = renderVst(vst, 44100.0f, input, blocks);
 
     Lv2Instance fx(lv2.descriptor(), 44100.0);
     ASSERT_TRUE(fx);
     const float strength = 0.7f;
-    Stereo out{std::vector<float>(kFrames), std::vector<float>(kFrames)};
+    Stereo<float> out{std::vector<float>(kFrames), std::vector<float>(kFrames)};
     fx.connect(lv2::kPortStrength, &strength);
     fx.connect(lv2::kPortInLeft, input.left.data());
     fx.connect(lv2::kPortInRight, input.right.data());

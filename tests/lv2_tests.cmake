@@ -54,3 +54,14 @@ add_test(NAME Lv2Install.BundleLandsInTheLv2Directory
           -DLV2_VALIDATE=${MELLIX_LV2_VALIDATE}
           -DREQUIRE_TOOLS=${mellix_required}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/lv2_install_check.cmake)
+
+# The module again with allocation counting and fault injection, and the
+# allocation tests over its entry points.
+mellix_add_alloc_hooks_module(mellix_lv2_allochooks mellix_lv2 ENTRIES lv2_descriptor)
+
+mellix_add_gtest(mellix_lv2_allocation_tests
+  SOURCES lv2_allocation_test.cpp
+  LIBS mellix_lv2_test_support)
+target_compile_definitions(mellix_lv2_allocation_tests PRIVATE
+  MELLIX_LV2_ALLOCHOOKS_PATH="$<TARGET_FILE:mellix_lv2_allochooks>")
+add_dependencies(mellix_lv2_allocation_tests mellix_lv2_allochooks)

@@ -180,7 +180,7 @@ TEST(Lv2Tools, Lv2infoListsThePorts) {
 
 constexpr int kWavRate = 48000;
 
-bool writeWav(const fs::path& path, const Stereo& s) {
+bool writeWav(const fs::path& path, const Stereo<float>& s) {
     SF_INFO info{};
     info.samplerate = kWavRate;
     info.channels = 2;
@@ -200,12 +200,12 @@ bool writeWav(const fs::path& path, const Stereo& s) {
 
 // The file's two channels, or nothing if it is not a 2-channel float WAV at
 // the test rate.
-Stereo readWav(const fs::path& path) {
+Stereo<float> readWav(const fs::path& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
         return {};
-    Stereo s;
+    Stereo<float> s;
     if (info.channels == 2 && info.samplerate == kWavRate &&
         info.format == (SF_FORMAT_WAV | SF_FORMAT_FLOAT)) {
         std::vector<float> frames(static_cast<std::size_t>(info.frames) * 2);
@@ -243,7 +243,7 @@ TEST_P(Lv2Apply, RenderMatchesVst) {
     fs::create_directories(dir);
     const fs::path in = dir / "in.wav";
     const fs::path out = dir / "out.wav";
-    const Stereo signal = testSignal(6000, 777);
+    const Stereo<float> signal = testSignal(6000, 777);
     ASSERT_TRUE(writeWav(in, signal));
 
     std::string command = toolEnvironment() + quoted(MELLIX_LV2APPLY) + " -i " +
@@ -260,9 +260,9 @@ TEST_P(Lv2Apply, RenderMatchesVst) {
 
     PluginLibrary vst(pluginPath());
     ASSERT_TRUE(vst.loaded()) << vst.error();
-    const Stereo fromFile = readWav(in);
+    const Stereo<float> fromFile = readWav(in);
     ASSERT_EQ(fromFile.left.size(), signal.left.size());
-    const Stereo expected =
+    const Stereo<float> expected =
         renderVst(vst, static_cast<float>(kWavRate), fromFile,
                   evenBlocks(fromFile.left.size(), 1, c.strength, c.output, c.dryWet));
     EXPECT_EQ(bitDifference(expected, readWav(out)), "");

@@ -60,7 +60,7 @@ class Script {
 
     // A text request into a buffer prefilled with 0xAA: the answer, then every
     // byte of the buffer, so both the text and what it leaves alone count.
-    std::vector<std::uint64_t> textAnswer(const Instance& fx, VstInt32 opcode, VstInt32 index,
+    std::vector<std::uint64_t> textAnswer(Instance& fx, VstInt32 opcode, VstInt32 index,
                                           std::size_t size) {
         std::vector<char> buffer(size, static_cast<char>(0xAA));
         std::vector<std::uint64_t> words{word(fx.dispatch(opcode, index, 0, buffer.data()))};
@@ -135,7 +135,7 @@ class Script {
              word(fx.dispatch(effCanBeAutomated, 0)), word(fx.dispatch(effCanBeAutomated, 3))});
     }
 
-    std::vector<std::uint64_t> chunkWords(const Instance& fx) {
+    std::vector<std::uint64_t> chunkWords(Instance& fx) {
         std::vector<std::uint64_t> words;
         for (unsigned char b : fx.chunk())
             words.push_back(b);
@@ -248,7 +248,7 @@ class Script {
             if constexpr (sizeof(Sample) == sizeof(float))
                 fx.process(left, right, outLeft, outRight);
             else
-                fx.processDouble(left, right, outLeft, outRight);
+                fx.process(left, right, outLeft, outRight);
             for (Sample v : outLeft)
                 out.words.push_back(bitsOf(v));
             for (Sample v : outRight)

@@ -1,6 +1,7 @@
-// Allocation counters and fault injection for the test build of the plug-in
-// module. That module replaces operator new and delete for its own code, so a
-// test can fail its Nth allocation and see how many blocks it still holds.
+// Allocation counters and fault injection for the test builds of the plug-in
+// modules (see alloc_hooks.cmake). Such a module replaces operator new and
+// delete for its own code, so a test can fail its Nth allocation and see how
+// many blocks it still holds.
 #pragma once
 
 #include <atomic>
@@ -18,3 +19,10 @@ using MellixAllocHooksProc = MellixAllocHooks* (*)();
 }
 
 inline constexpr const char kAllocHooksSymbol[] = "mellixAllocHooks";
+
+// The counters of a loaded test module (anything with symbol(name), such as
+// PluginLibrary), or null where it has none.
+template <typename Library> MellixAllocHooks* allocHooksOf(const Library& library) {
+    auto proc = reinterpret_cast<MellixAllocHooksProc>(library.symbol(kAllocHooksSymbol));
+    return proc != nullptr ? proc() : nullptr;
+}

@@ -1,9 +1,10 @@
-// Helpers for driving processBlock directly: stereo buffers, a fixed-seed
+// Helpers for driving processBlock directly: a fixed-seed
 // test signal, private counter pairs and a bitwise comparison of the state.
 #pragma once
 
 #include "dsp/processor.h"
 #include "support/same_bits.h"
+#include "support/stereo.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,6 @@
 #include <vector>
 
 namespace mellix::test {
-
-template <typename Sample> struct Stereo {
-    std::vector<Sample> left;
-    std::vector<Sample> right;
-
-    Stereo() = default;
-    explicit Stereo(std::size_t frames, Sample fill = Sample{})
-        : left(frames, fill), right(frames, fill) {}
-    std::int32_t frames() const { return static_cast<std::int32_t>(left.size()); }
-};
 
 // A fixed-seed signal of moderate level with occasional large jumps, made of
 // values a float holds exactly so that both paths see the same input.

@@ -10,7 +10,7 @@ const char* lv2ModulePath() {
     return MELLIX_LV2_MODULE_PATH;
 }
 
-Lv2Module::Lv2Module() : library(lv2ModulePath()) {
+Lv2Module::Lv2Module(const char* path) : library(path) {
     descriptorAt = reinterpret_cast<LV2_Descriptor_Function>(library.symbol("lv2_descriptor"));
 }
 
@@ -35,20 +35,20 @@ Lv2Instance::~Lv2Instance() {
     desc->cleanup(handle);
 }
 
-void Lv2Instance::connect(std::uint32_t port, void* data) const {
+void Lv2Instance::connect(std::uint32_t port, void* data) {
     desc->connect_port(handle, port, data);
 }
 
-void Lv2Instance::connect(std::uint32_t port, const float* data) const {
+void Lv2Instance::connect(std::uint32_t port, const float* data) {
     desc->connect_port(handle, port, const_cast<float*>(data));
 }
 
-void Lv2Instance::reactivate() const {
+void Lv2Instance::reactivate() {
     desc->deactivate(handle);
     desc->activate(handle);
 }
 
-void Lv2Instance::run(std::uint32_t frames) const {
+void Lv2Instance::run(std::uint32_t frames) {
     desc->run(handle, frames);
 }
 

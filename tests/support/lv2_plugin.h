@@ -16,9 +16,11 @@ const char* lv2ModulePath();
 
 class Lv2Module {
   public:
-    Lv2Module();
+    explicit Lv2Module(const char* path = lv2ModulePath());
     bool loaded() const { return descriptorAt != nullptr; }
     const std::string& error() const { return library.error(); }
+    // A named symbol of the module, or null.
+    void* symbol(const char* name) const { return library.symbol(name); }
     const LV2_Descriptor* descriptor(std::uint32_t index = 0) const;
 
   private:
@@ -36,11 +38,12 @@ class Lv2Instance {
     Lv2Instance& operator=(const Lv2Instance&) = delete;
 
     explicit operator bool() const { return handle != nullptr; }
-    void connect(std::uint32_t port, void* data) const;
-    void connect(std::uint32_t port, const float* data) const;
+    void connect(std::uint32_t port, void* data);
+    void connect(std::uint32_t port, const float* data);
+    void disconnect(std::uint32_t port) { connect(port, static_cast<void*>(nullptr)); }
     // Deactivates and activates again, as a host does to start over.
-    void reactivate() const;
-    void run(std::uint32_t frames) const;
+    void reactivate();
+    void run(std::uint32_t frames);
 
   private:
     const LV2_Descriptor* desc;

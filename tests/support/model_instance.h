@@ -1,19 +1,21 @@
-// What a loaded instance must produce, computed with the signal path's own
-// code on local state. The plug-in's noise counters are process-wide, so the
-// model keeps one mirrored pair per path for the whole test process: a test
-// that compares against it must run in a fresh process and send every block
-// it processes through the model too, in the same order.
+// What a loaded instance must produce, computed by the plain reference
+// (reference_processor.h), which shares no code with dsp/: a fault in the
+// signal path cannot hide by being in the model too. The plug-in's noise
+// counters are process-wide, so the model keeps one pair per path for the
+// whole test process: a test that compares against it must run in a fresh
+// process and send every block it processes through the model too, in the
+// same order.
 #pragma once
 
-#include "dsp/processor.h"
+#include "support/reference_processor.h"
 
 #include <vector>
 
 namespace mellix::test {
 
 struct ModelCounters {
-    dsp::NoiseCounterPair floatPath;
-    dsp::NoiseCounterPair doublePath;
+    ReferenceCounters floatPath;
+    ReferenceCounters doublePath;
 };
 
 inline ModelCounters& modelCounters() {
@@ -22,7 +24,7 @@ inline ModelCounters& modelCounters() {
 }
 
 struct ModelInstance {
-    dsp::ProcessorState state;
+    ReferenceState state;
     float strength = 0.0f;
     float output = 1.0f;
     float dryWet = 1.0f;
@@ -33,12 +35,14 @@ struct ModelInstance {
                  std::vector<Sample>& outL, std::vector<Sample>& outR) {
         outL.resize(inL.size());
         outR.resize(inR.size());
-        dsp::NoiseCounterPair& counters = sizeof(Sample) == sizeof(float)
-                                              ? modelCounters().floatPath
-                                              : modelCounters().doublePath;
-        dsp::processBlock<Sample>(
-            state, inL.data(), inR.data(), outL.data(), outR.data(), static_cast<int>(inL.size()),
-            dsp::blockCoefficients(sampleRate, strength, output, dryWet), counters);
+        // The instance's own chains and dither, the process's counters.
+        state.floatPath = modelCounters().floatPath;
+        state.doublePath = modelCounters().doublePath;
+        referenceProcess<Sample>(state, inL.data(), inR.data(), outL.data(), outR.data(),
+                                 static_cast<std::int32_t>(inL.size()), sampleRate, strength,
+                                 output, dryWet);
+        modelCounters().floatPath = state.floatPath;
+        modelCounters().doublePath = state.doublePath;
     }
 };
 

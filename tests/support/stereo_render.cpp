@@ -19,8 +19,8 @@ std::vector<Block> evenBlocks(std::size_t total, std::uint32_t frames, float str
     return blocks;
 }
 
-Stereo testSignal(std::size_t frames, std::uint32_t seed) {
-    Stereo s{std::vector<float>(frames), std::vector<float>(frames)};
+Stereo<float> testSignal(std::size_t frames, std::uint32_t seed) {
+    Stereo<float> s{std::vector<float>(frames), std::vector<float>(frames)};
     std::uint32_t x = seed != 0 ? seed : 1;
     auto noise = [&x] {
         x ^= x << 13;
@@ -49,10 +49,11 @@ Stereo testSignal(std::size_t frames, std::uint32_t seed) {
     return s;
 }
 
-Stereo renderVst(const PluginLibrary& vst, float sampleRate, const Stereo& input,
-                 const std::vector<Block>& blocks) {
+Stereo<float> renderVst(const PluginLibrary& vst, float sampleRate, const Stereo<float>& input,
+                        const std::vector<Block>& blocks) {
     Instance fx(vst.entry());
-    Stereo out{std::vector<float>(input.left.size()), std::vector<float>(input.right.size())};
+    Stereo<float> out{std::vector<float>(input.left.size()),
+                      std::vector<float>(input.right.size())};
     if (!fx)
         return {};
     fx.dispatch(effSetSampleRate, 0, 0, nullptr, sampleRate);
@@ -72,10 +73,11 @@ Stereo renderVst(const PluginLibrary& vst, float sampleRate, const Stereo& input
     return out;
 }
 
-Stereo renderLv2(const Lv2Module& lv2, double sampleRate, const Stereo& input,
-                 const std::vector<Block>& blocks) {
+Stereo<float> renderLv2(const Lv2Module& lv2, double sampleRate, const Stereo<float>& input,
+                        const std::vector<Block>& blocks) {
     Lv2Instance fx(lv2.descriptor(), sampleRate);
-    Stereo out{std::vector<float>(input.left.size()), std::vector<float>(input.right.size())};
+    Stereo<float> out{std::vector<float>(input.left.size()),
+                      std::vector<float>(input.right.size())};
     if (!fx)
         return {};
     float controls[3] = {};
@@ -122,7 +124,7 @@ void firstDifference(const char* channel, const std::vector<float>& e, const std
 }
 } // namespace
 
-std::string bitDifference(const Stereo& expected, const Stereo& actual) {
+std::string bitDifference(const Stereo<float>& expected, const Stereo<float>& actual) {
     std::ostringstream report;
     firstDifference("left", expected.left, actual.left, report);
     firstDifference("right", expected.right, actual.right, report);

@@ -5,17 +5,13 @@
 
 #include "lv2_plugin.h"
 #include "plugin_library.h"
+#include "stereo.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace mellix::test {
-
-struct Stereo {
-    std::vector<float> left;
-    std::vector<float> right;
-};
 
 // One block: its length and the parameter values the host sets before it.
 struct Block {
@@ -31,15 +27,15 @@ std::vector<Block> evenBlocks(std::size_t total, std::uint32_t frames, float str
 
 // A fixed-seed test signal: sines, noise bursts, a loud stretch beyond full
 // scale and a stretch of values in the subnormal range.
-Stereo testSignal(std::size_t frames, std::uint32_t seed);
+Stereo<float> testSignal(std::size_t frames, std::uint32_t seed);
 
 // Each render makes one fresh instance and sends it the blocks in order.
-Stereo renderVst(const PluginLibrary& vst, float sampleRate, const Stereo& input,
-                 const std::vector<Block>& blocks);
-Stereo renderLv2(const Lv2Module& lv2, double sampleRate, const Stereo& input,
-                 const std::vector<Block>& blocks);
+Stereo<float> renderVst(const PluginLibrary& vst, float sampleRate, const Stereo<float>& input,
+                        const std::vector<Block>& blocks);
+Stereo<float> renderLv2(const Lv2Module& lv2, double sampleRate, const Stereo<float>& input,
+                        const std::vector<Block>& blocks);
 
 // Empty when the two are equal bit for bit; otherwise where they first differ.
-std::string bitDifference(const Stereo& expected, const Stereo& actual);
+std::string bitDifference(const Stereo<float>& expected, const Stereo<float>& actual);
 
 } // namespace mellix::test

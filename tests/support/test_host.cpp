@@ -1,7 +1,5 @@
 #include "test_host.h"
 
-#include <cstring>
-
 namespace mellix::test {
 
 HostCallLog& hostLog() {
@@ -37,11 +35,11 @@ VstIntPtr Instance::close() {
 }
 
 VstIntPtr Instance::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                             float opt) const {
+                             float opt) {
     return fx->dispatcher(fx, opcode, index, value, ptr, opt);
 }
 
-void Instance::setParameter(VstInt32 index, float value) const {
+void Instance::setParameter(VstInt32 index, float value) {
     fx->setParameter(fx, index, value);
 }
 
@@ -49,36 +47,32 @@ float Instance::getParameter(VstInt32 index) const {
     return fx->getParameter(fx, index);
 }
 
-void Instance::process(std::vector<float>& left, std::vector<float>& right) const {
+void Instance::process(std::vector<float>& left, std::vector<float>& right) {
     float* channels[2] = {left.data(), right.data()};
     fx->processReplacing(fx, channels, channels, static_cast<VstInt32>(left.size()));
 }
 
-void Instance::process(const std::vector<float>& inLeft, const std::vector<float>& inRight,
-                       std::vector<float>& outLeft, std::vector<float>& outRight) const {
-    outLeft.resize(inLeft.size());
-    outRight.resize(inRight.size());
-    float* inputs[2] = {const_cast<float*>(inLeft.data()), const_cast<float*>(inRight.data())};
-    float* outputs[2] = {outLeft.data(), outRight.data()};
-    fx->processReplacing(fx, inputs, outputs, static_cast<VstInt32>(inLeft.size()));
+void Instance::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                       VstInt32 frames) {
+    float* inputs[2] = {const_cast<float*>(inLeft), const_cast<float*>(inRight)};
+    float* outputs[2] = {outLeft, outRight};
+    fx->processReplacing(fx, inputs, outputs, frames);
 }
 
-void Instance::processDouble(const std::vector<double>& inLeft, const std::vector<double>& inRight,
-                             std::vector<double>& outLeft, std::vector<double>& outRight) const {
-    outLeft.resize(inLeft.size());
-    outRight.resize(inRight.size());
-    double* inputs[2] = {const_cast<double*>(inLeft.data()), const_cast<double*>(inRight.data())};
-    double* outputs[2] = {outLeft.data(), outRight.data()};
-    fx->processDoubleReplacing(fx, inputs, outputs, static_cast<VstInt32>(inLeft.size()));
+void Instance::process(const double* inLeft, const double* inRight, double* outLeft,
+                       double* outRight, VstInt32 frames) {
+    double* inputs[2] = {const_cast<double*>(inLeft), const_cast<double*>(inRight)};
+    double* outputs[2] = {outLeft, outRight};
+    fx->processDoubleReplacing(fx, inputs, outputs, frames);
 }
 
 std::string Instance::text(VstInt32 opcode, VstInt32 index) const {
     char buffer[256] = {};
-    dispatch(opcode, index, 0, buffer);
+    fx->dispatcher(fx, opcode, index, 0, buffer, 0.0f);
     return std::string(buffer);
 }
 
-std::vector<unsigned char> Instance::chunk(bool preset) const {
+std::vector<unsigned char> Instance::chunk(bool preset) {
     void* data = nullptr;
     const VstIntPtr size = dispatch(effGetChunk, preset ? 1 : 0, 0, &data);
     if (data == nullptr || size <= 0)
@@ -87,7 +81,7 @@ std::vector<unsigned char> Instance::chunk(bool preset) const {
     return std::vector<unsigned char>(bytes, bytes + size);
 }
 
-VstIntPtr Instance::restore(std::vector<unsigned char> bytes, bool preset) const {
+VstIntPtr Instance::restore(std::vector<unsigned char> bytes, bool preset) {
     return dispatch(effSetChunk, preset ? 1 : 0, static_cast<VstIntPtr>(bytes.size()),
                     bytes.data());
 }

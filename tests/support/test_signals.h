@@ -1,20 +1,15 @@
 // Deterministic stereo test material: harmonics, steps and noise.
 #pragma once
 
+#include "support/stereo.h"
+
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 namespace mellix::test {
 
-template <typename Sample> struct StereoSignal {
-    std::vector<Sample> left;
-    std::vector<Sample> right;
-};
-
-template <typename Sample>
-StereoSignal<Sample> musicLike(std::size_t frames, std::uint32_t seed = 1) {
-    StereoSignal<Sample> signal{std::vector<Sample>(frames), std::vector<Sample>(frames)};
+template <typename Sample> Stereo<Sample> musicLike(std::size_t frames, std::uint32_t seed = 1) {
+    Stereo<Sample> signal(frames);
     std::uint32_t noise = seed * 2654435761u + 1u;
     for (std::size_t i = 0; i < frames; ++i) {
         noise = noise * 1664525u + 1013904223u;

@@ -48,12 +48,17 @@ float* outputPort(const Instance& self, PortIndex port) {
     return const_cast<float*>(self.ports[port]);
 }
 
+// The processor allocates its state too: any failed allocation gives the
+// host null, never an exception through the C entry.
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const*) {
-    auto* self = new (std::nothrow) Instance;
-    if (self != nullptr)
+    try {
+        auto* self = new Instance;
         self->sampleRate = hostSampleRate(sampleRate);
-    return self;
+        return self;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void connectPort(LV2_Handle handle, std::uint32_t port, void* data) {

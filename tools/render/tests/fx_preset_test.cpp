@@ -1,6 +1,6 @@
 // The .fxp/.fxb format on its own: the exact bytes of a written file, every
 // variant read back as written, and damaged files refused.
-#include "fx_preset.h"
+#include "media/fx_preset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Parameters by name and presets through the built renderer: what it saves is
 // the plug-in's real state in the form a DAW imports, what it reads restores
 // that state byte for byte, and foreign or damaged files are refused.
-#include "fx_preset.h"
+#include "media/fx_preset.h"
 #include "render_test_support.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 // What the renderer tells: --info gives the plug-in's own answers, the demo
 // writes its files deterministically, plots come out as PNG or SVG.
+#include "model/version.h"
 #include "render_test_support.h"
 #include "support/test_host.h"
 
@@ -20,6 +21,12 @@ std::string join(std::initializer_list<std::string_view> parts) {
     for (std::string_view p : parts)
         out += p;
     return out;
+}
+
+TEST(RenderReport, VersionIsTheProjectVersion) {
+    const ToolResult r = runTool({"--version"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, join({"mellix-render ", mellix::kVersionString, "\n"}));
 }
 
 TEST(RenderReport, InfoShowsThePluginsRealAnswers) {

@@ -151,8 +151,9 @@ bool exists(const std::string& path) {
 namespace {
 
 template <typename Sample>
-std::vector<double> processAll(const mellix::test::Instance& instance, const Audio& input,
-                               std::size_t tailFrames) {
+std::vector<double> processAll(mellix::test::Instance& instance, const Audio& input,
+                               std::size_t tailFrames,
+                               const std::vector<ParameterChange>& changes) {
     const std::size_t frames = input.frames() + tailFrames;
     const auto stride = static_cast<std::size_t>(input.channels);
     std::vector<Sample> inL(frames), inR(frames), outL(frames), outR(frames);
@@ -160,13 +161,25 @@ std::vector<double> processAll(const mellix::test::Instance& instance, const Aud
         inL[i] = static_cast<Sample>(input.samples[i * stride]);
         inR[i] = static_cast<Sample>(input.samples[i * stride + stride - 1]);
     }
-    Sample* in[2] = {inL.data(), inR.data()};
-    Sample* out[2] = {outL.data(), outR.data()};
     AEffect* fx = instance.effect();
-    if constexpr (sizeof(Sample) == sizeof(float))
-        fx->processReplacing(fx, in, out, static_cast<VstInt32>(frames));
-    else
-        fx->processDoubleReplacing(fx, in, out, static_cast<VstInt32>(frames));
+    std::size_t done = 0;
+    auto processUpTo = [&](std::size_t end) {
+        if (end <= done)
+            return;
+        Sample* in[2] = {inL.data() + done, inR.data() + done};
+        Sample* out[2] = {outL.data() + done, outR.data() + done};
+        const auto n = static_cast<VstInt32>(end - done);
+        if constexpr (sizeof(Sample) == sizeof(float))
+            fx->processReplacing(fx, in, out, n);
+        else
+            fx->processDoubleReplacing(fx, in, out, n);
+        done = end;
+    };
+    for (const ParameterChange& c : changes) {
+        processUpTo(c.frame);
+        instance.setParameter(c.index, c.value);
+    }
+    processUpTo(frames);
     std::vector<double> result(2 * frames);
     for (std::size_t i = 0; i < frames; ++i) {
         result[2 * i] = static_cast<double>(outL[i]);
@@ -189,9 +202,9 @@ std::vector<double> renderDirectly(const Audio& input, const DirectRender& how) 
         instance.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(input.sampleRate));
         for (const auto& [index, value] : how.parameters)
             instance.setParameter(index, value);
-        const std::vector<double> out = how.doublePrecision
-                                            ? processAll<double>(instance, input, how.tailFrames)
-                                            : processAll<float>(instance, input, how.tailFrames);
+        const std::vector<double> out =
+            how.doublePrecision ? processAll<double>(instance, input, how.tailFrames, how.changes)
+                                : processAll<float>(instance, input, how.tailFrames, how.changes);
         std::ofstream file(resultPath, std::ios::binary);
         file.write(reinterpret_cast<const char*>(out.data()),
                    static_cast<std::streamsize>(out.size() * sizeof(double)));
@@ -219,6 +232,14 @@ std::vector<std::uint8_t> directChunk(const std::vector<std::pair<int, float>>& 
 
 std::string fakePlugin(const std::string& name) {
     return std::string(MELLIX_FAKE_PLUGIN_DIR) + "/fake_" + name + ".so";
+}
+
+std::string lv2Bundle() {
+    return MELLIX_LV2_BUNDLE;
+}
+
+std::string lv2SearchDir() {
+    return fs::path(MELLIX_LV2_BUNDLE).parent_path().string();
 }
 
 } // namespace mellix::render::test

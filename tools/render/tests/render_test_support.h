@@ -48,14 +48,23 @@ std::vector<std::uint8_t> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 bool exists(const std::string& path);
 
+// A parameter set between two processing calls, before `frame`.
+struct ParameterChange {
+    std::size_t frame;
+    int index;
+    float value;
+};
+
 struct DirectRender {
     bool doublePrecision = false;
     std::vector<std::pair<int, float>> parameters;
     std::size_t tailFrames = 0;
+    std::vector<ParameterChange> changes; // by frame
 };
 
 // Processes `input` through the plug-in library in a child process of its
 // own (the noise counters are process-wide): stereo output, interleaved.
+// One call per stretch between changes, the changes set between them.
 std::vector<double> renderDirectly(const Audio& input, const DirectRender& how);
 
 // The plug-in's chunk after setting `parameters`, asked of the library.
@@ -63,5 +72,9 @@ std::vector<std::uint8_t> directChunk(const std::vector<std::pair<int, float>>& 
 
 // The paths of the fake plug-ins, by name (no_entry, null, bad_magic, ...).
 std::string fakePlugin(const std::string& name);
+
+// The built LV2 bundle directory, and the directory holding it (an LV2_PATH).
+std::string lv2Bundle();
+std::string lv2SearchDir();
 
 } // namespace mellix::render::test

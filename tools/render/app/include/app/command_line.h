@@ -1,0 +1,31 @@
+// The command line: every option, its help text, and what it fills in.
+#pragma once
+
+#include "app/render_options.h"
+
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace mellix::render {
+
+struct CommandLine {
+    RenderOptions options;
+    std::vector<std::string> files;
+    std::string outputDir;
+    std::string demoPath;
+    int jobs = 1;
+    bool info = false;
+};
+
+// Declares the options on `app`, each filling its field of `c`.
+void addOptions(CLI::App& app, CommandLine& c);
+
+// After parsing: the default plug-in, --bits read, the ranges checked.
+// Throws RenderError.
+void completeOptions(CommandLine& c);
+
+} // namespace mellix::render

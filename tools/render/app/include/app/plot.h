@@ -1,0 +1,25 @@
+// The picture of what the effect did: input and output envelopes over time,
+// and the gain change in dB below them. PNG or SVG, drawn with cairo.
+#pragma once
+
+#include "app/envelope.h"
+
+#include <string>
+
+namespace mellix::render {
+
+struct PlotLabels {
+    std::string title;    // first line above the plot
+    std::string subtitle; // e.g. the parameter values
+};
+
+// The number of envelope columns a plot draws.
+inline constexpr std::size_t kPlotColumns = 1080;
+
+// Refuses a plot name that is neither .png nor .svg; throws RenderError.
+void checkPlotPath(const std::string& path);
+// Draws the plot into `path` (staged: nothing appears unless complete).
+void writePlot(const std::string& path, const Envelope& envelope, double sampleRate,
+               const PlotLabels& labels);
+
+} // namespace mellix::render

@@ -1,0 +1,33 @@
+// Everything a render is told on the command line, once parsed, and the
+// command line that says it again (for batch workers).
+#pragma once
+
+#include "media/audio_file.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mellix::render {
+
+struct RenderOptions {
+    std::string pluginPath;
+    std::vector<std::string> settings; // "NAME=VALUE[@TIME]" or "INDEX=VALUE[@TIME]", in order
+    std::string presetIn;              // --preset
+    std::string presetOut;             // --save-preset
+    std::optional<SampleFormat> bits;  // unset: 32-bit float, or the best the format holds
+    std::string bitsText;              // as given
+    bool doublePrecision = false;
+    int blockSize = 512;
+    double tailSeconds = 0.0;
+    std::string plotPath;
+    bool quiet = false;
+
+    bool operator==(const RenderOptions&) const = default;
+};
+
+// The options as command-line arguments (no program name, no files) that
+// parse back to the same options.
+std::vector<std::string> renderArguments(const RenderOptions& options);
+
+} // namespace mellix::render

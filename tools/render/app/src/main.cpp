@@ -1,0 +1,107 @@
+// mellix-render: renders audio files through a plug-in, VST 2.4 or LV2 (by
+// default the Mellix built beside this program). Parses the command line,
+// picks the mode (info, demo, one file, batch, preset only) and reports
+// errors once.
+#include "app/batch.h"
+#include "app/command_line.h"
+#include "app/demo.h"
+#include "app/parameter_setting.h"
+#include "app/plugin_info.h"
+#include "app/render.h"
+#include "hosting/hosted_plugin.h"
+#include "media/audio_file.h"
+#include "media/staged_file.h"
+#include "render/render_error.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+namespace {
+
+using namespace mellix::render;
+
+// --save-preset is written before any audio: on an input it would destroy
+// it, and on OUT the render would replace it.
+void checkPresetOut(const CommandLine& c) {
+    const std::string& preset = c.options.presetOut;
+    if (preset.empty())
+        return;
+    const bool single = c.outputDir.empty() && c.files.size() == 2;
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+        if (!sameFile(preset, c.files[i]))
+            continue;
+        if (single && i == 1)
+            throw RenderError("--save-preset " + preset + " is also OUT; give them other names");
+        throw RenderError("refusing to overwrite the input: --save-preset " + preset + " is " +
+                          c.files[i]);
+    }
+}
+
+// A time means a point in a render; without one it would silently do nothing.
+void checkTimesHaveARender(const CommandLine& c) {
+    if (!c.files.empty() || !c.demoPath.empty())
+        return;
+    for (const std::string& s : c.options.settings)
+        if (hasTime(s))
+            throw RenderError("--set " + s + ": a setting with a time needs something to render");
+}
+
+int run(CommandLine& c) {
+    completeOptions(c);
+    RenderOptions& o = c.options;
+    checkPresetOut(c);
+    checkTimesHaveARender(c);
+
+    if (c.info) {
+        const std::unique_ptr<HostedPlugin> plugin = openPlugin(o.pluginPath);
+        RenderOptions shown = o;
+        shown.presetOut.clear(); // saved once, below
+        configurePlugin(*plugin, shown);
+        printText(describePlugin(*plugin));
+        if (c.files.empty() && c.demoPath.empty() && o.presetOut.empty())
+            return 0;
+    }
+    if (!c.demoPath.empty()) {
+        if (!c.files.empty() || !c.outputDir.empty())
+            throw RenderError("--demo makes its own input; give no files and no -o");
+        runDemo(o, c.demoPath);
+        return 0;
+    }
+    if (!c.outputDir.empty()) {
+        if (c.files.empty())
+            throw RenderError("-o " + c.outputDir + ": no input files given");
+        return runBatch(o, c.files, c.outputDir, c.jobs) ? 0 : 1;
+    }
+    if (c.files.size() == 2) {
+        renderFile(o, c.files[0], c.files[1]);
+        return 0;
+    }
+    if (c.files.empty() && !o.presetOut.empty()) {
+        const std::unique_ptr<HostedPlugin> plugin = openPlugin(o.pluginPath);
+        configurePlugin(*plugin, o);
+        return 0;
+    }
+    throw RenderError(c.files.size() == 1
+                          ? "missing OUT: give IN OUT, or -o DIR to render into a directory"
+                          : "give IN OUT, or several inputs with -o DIR (see --help)");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    installStagedFileCleanup();
+    CLI::App app{"Renders audio files through a VST 2.4 or LV2 plug-in.", "mellix-render"};
+    CommandLine commandLine;
+    addOptions(app, commandLine);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    try {
+        return run(commandLine);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mellix-render: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,37 @@
+#include "app/plugin_info.h"
+
+#include <cstdio>
+
+namespace mellix::render {
+
+std::string describePlugin(const HostedPlugin& plugin) {
+    const PluginIdentity identity = plugin.identity();
+    std::string text;
+    auto line = [&](const std::string& key, const std::string& value) {
+        char head[32];
+        std::snprintf(head, sizeof head, "%-16s", (key + ":").c_str());
+        text += head + value + "\n";
+    };
+    for (const InfoLine& l : identity.lines)
+        line(l.key, l.value);
+    line("parameters", std::to_string(plugin.numParameters()));
+    for (int i = 0; i < plugin.numParameters(); ++i) {
+        const std::string name = plugin.parameterName(i);
+        char row[160];
+        std::snprintf(row, sizeof row, "  %3d  %-10s label \"%s\"  display \"%s\"  value %.9g\n", i,
+                      ("\"" + name + "\"").c_str(), plugin.parameterLabel(i).c_str(),
+                      plugin.parameterDisplay(i).c_str(), static_cast<double>(plugin.parameter(i)));
+        text += row;
+    }
+    for (const InfoSection& section : identity.sections) {
+        text += section.title + ":\n";
+        for (const InfoLine& r : section.rows) {
+            char row[160];
+            std::snprintf(row, sizeof row, "  %-20s %s\n", r.key.c_str(), r.value.c_str());
+            text += row;
+        }
+    }
+    return text;
+}
+
+} // namespace mellix::render

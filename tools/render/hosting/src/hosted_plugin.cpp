@@ -1,0 +1,80 @@
+#include "hosting/hosted_plugin.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace mellix::render {
+
+void HostedPlugin::start(double sampleRate, int maxBlock, bool doublePrecision) {
+    // The pointer tables for sub-blocks are made here, never while processing.
+    floatIn.assign(static_cast<std::size_t>(std::max(numInputs(), 1)), nullptr);
+    floatOut.assign(static_cast<std::size_t>(numOutputs()), nullptr);
+    doubleIn.assign(floatIn.size(), nullptr);
+    doubleOut.assign(floatOut.size(), nullptr);
+    position = 0;
+    nextScheduled = 0;
+    startProcessing(sampleRate, maxBlock, doublePrecision);
+}
+
+void HostedPlugin::stop() {
+    stopProcessing();
+}
+
+void HostedPlugin::setParameterAt(std::int64_t frame, int index, float value) {
+    // After every change at or before this frame: equal frames keep their order.
+    const auto at = std::upper_bound(scheduled.begin(), scheduled.end(), frame,
+                                     [](std::int64_t f, const Change& c) { return f < c.frame; });
+    scheduled.insert(at, Change{frame, index, value});
+}
+
+template <typename Sample>
+void HostedPlugin::split(Sample** inputs, Sample** outputs, int frames, std::vector<Sample*>& in,
+                         std::vector<Sample*>& out) {
+    for (int done = 0; done < frames;) {
+        while (nextScheduled < scheduled.size() && scheduled[nextScheduled].frame <= position) {
+            setParameter(scheduled[nextScheduled].index, scheduled[nextScheduled].value);
+            ++nextScheduled;
+        }
+        int run = frames - done;
+        if (nextScheduled < scheduled.size())
+            run = static_cast<int>(
+                std::min<std::int64_t>(run, scheduled[nextScheduled].frame - position));
+        if (done == 0 && run == frames) {
+            processBlock(inputs, outputs, frames); // the usual case: nothing to split
+        } else {
+            for (std::size_t ch = 0; ch < in.size(); ++ch)
+                in[ch] = inputs[ch] + done;
+            for (std::size_t ch = 0; ch < out.size(); ++ch)
+                out[ch] = outputs[ch] + done;
+            processBlock(in.data(), out.data(), run);
+        }
+        done += run;
+        position += run;
+    }
+}
+
+void HostedPlugin::process(float** inputs, float** outputs, int frames) {
+    split(inputs, outputs, frames, floatIn, floatOut);
+}
+
+void HostedPlugin::process(double** inputs, double** outputs, int frames) {
+    split(inputs, outputs, frames, doubleIn, doubleOut);
+}
+
+std::string presetIdText(std::int32_t id) {
+    std::string chars(4, ' ');
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<unsigned char>(static_cast<std::uint32_t>(id) >> (24 - 8 * i));
+        if (!std::isprint(c)) {
+            chars = "????";
+            break;
+        }
+        chars[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(id));
+    return "'" + chars + "' (" + hex + ")";
+}
+
+} // namespace mellix::render

@@ -1,0 +1,41 @@
+// Which host a --plugin argument needs: a directory is an LV2 bundle, a URI
+// names an installed LV2 plug-in, anything else is a VST 2.4 library.
+#include "hosting/hosted_plugin.h"
+#include "lv2/lv2_plugin.h"
+#include "vst2/vst2_plugin.h"
+
+#include <cctype>
+#include <filesystem>
+
+namespace mellix::render {
+
+namespace {
+
+// "scheme:rest" with a scheme of a letter then letters, digits, + - or .
+// (RFC 3986), long enough not to be a drive letter.
+bool looksLikeUri(const std::string& text) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon < 2 || colon + 1 == text.size())
+        return false;
+    if (!std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (std::size_t i = 1; i < colon; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<HostedPlugin> openPlugin(const std::string& where) {
+    std::error_code error;
+    if (std::filesystem::is_directory(where, error))
+        return std::make_unique<Lv2Plugin>(where, true);
+    if (looksLikeUri(where) && !std::filesystem::exists(where, error))
+        return std::make_unique<Lv2Plugin>(where, false);
+    return std::make_unique<Vst2Plugin>(where);
+}
+
+} // namespace mellix::render
