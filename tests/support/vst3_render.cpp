@@ -28,7 +28,7 @@ template <typename Sample> Signal<Sample> noiseSignal(std::size_t frames, std::u
 namespace {
 
 // What a VST3 point does to the stored value: held to 0..1, a NaN skipped.
-void applyToVst2(const Instance& fx, const Change& change) {
+void applyToVst2(Instance& fx, const Change& change) {
     if (std::isnan(change.value))
         return;
     const double held = std::clamp(change.value, 0.0, 1.0);
@@ -36,7 +36,7 @@ void applyToVst2(const Instance& fx, const Change& change) {
 }
 
 template <typename Sample>
-void processVst2(const Instance& fx, const Signal<Sample>& in, Signal<Sample>& out, std::size_t at,
+void processVst2(Instance& fx, const Signal<Sample>& in, Signal<Sample>& out, std::size_t at,
                  std::int32_t frames) {
     Sample* inputs[2] = {const_cast<Sample*>(in.left.data() + at),
                          const_cast<Sample*>(in.right.data() + at)};

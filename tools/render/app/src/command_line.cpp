@@ -23,7 +23,8 @@ void addOptions(CLI::App& app, CommandLine& c) {
     app.set_version_flag("--version", std::string("mellix-render ") + kVersionString);
     app.add_option("files", c.files, "IN OUT; or several inputs with -o DIR");
     app.add_option("--plugin", o.pluginPath,
-                   "plug-in to load: a VST 2.4 library, an LV2 bundle directory (PATH.lv2) or an "
+                   "plug-in to load: a VST 2.4 library, a VST3 bundle directory (PATH.vst3), an "
+                   "LV2 bundle directory (PATH.lv2) or an "
                    "LV2 plug-in URI, looked up in LV2_PATH or the default LV2 folders (default: "
                    "the Mellix.so built beside this program)");
     app.add_option("--set", o.settings,
