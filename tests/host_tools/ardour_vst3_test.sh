@@ -26,12 +26,11 @@ cp "$here/ardour_float_wav.preset" "$HOME/.config/ardour7/export/"
 # Keep the build time: Ardour trusts a VST 2.4 cache entry only when it is
 # newer than the module.
 cp -p "$vst2" "$work/vst/"
-# A sanitizer build needs its runtime loaded first into Ardour's processes;
-# Ardour's own leaks are not ours to report.
-runtime=$(ldd "$bundle/Contents/x86_64-linux/Mellix.so" 2>/dev/null | awk '/libasan|libubsan/ {print $3}' | tr '\n' ' ')
-if [ -n "$runtime" ]; then
-    export LD_PRELOAD="$runtime"
-    export ASAN_OPTIONS="detect_leaks=0"
+# Ardour's own processes carry no sanitizer runtime, and with one preloaded
+# its session tool stalls: a sanitizer build of the bundle is not tried.
+if ldd "$bundle/Contents/x86_64-linux/Mellix.so" 2>/dev/null | grep -q 'libasan\|libubsan\|libtsan'; then
+    echo "a sanitizer build: Ardour cannot load it"
+    exit 77
 fi
 
 LD_LIBRARY_PATH="$libdir" timeout 60 "$scanner" -f -q "$bundle"
