@@ -1,13 +1,16 @@
 // The speed benchmarks: Mellix through its AEffect record, in both paths, at
 // three strengths, three block sizes and two sample rates, on music, silence
 // and near-silent material; the limit (the bare sine chain) on every signal;
-// instances side by side on threads; the guard and dither on their own.
+// instances side by side on threads; the guard and dither on their own; and
+// the CLAP build beside the VST 2.4 one, also with a value event every 32
+// frames.
 #include "bench_cases.h"
 #include "limit_chain.h"
 #include "table_reporter.h"
 #include "test_material.h"
 #include "vst3_instance.h"
 
+#include "support/clap_host.h"
 #include "support/plugin_library.h"
 #include "support/test_host.h"
 
@@ -87,6 +90,45 @@ void processMaterial(benchmark::State& state, const Signal<Sample>& in, double r
     state.SetItemsProcessed(state.iterations() * block);
 }
 
+// The CLAP build through its plug-in record, as a host drives it; with
+// `changeEvery` frames, a strength event at every multiple of it, between
+// the strength and a hair below it.
+template <typename Sample>
+void processClap(benchmark::State& state, const Signal<Sample>& in, double rate, float strength,
+                 int block, int changeEvery) {
+    static const test::ClapModule module;
+    test::ClapTestHost host;
+    test::ClapInstance fx(module, host);
+    if (!fx || !fx.start(rate, static_cast<std::uint32_t>(block))) {
+        state.SkipWithError(module.loaded() ? "no CLAP instance" : module.error().c_str());
+        return;
+    }
+    fx.flush(test::EventList().value(0, 0, strength));
+    test::EventList changes;
+    for (int f = 0; changeEvery > 0 && f < block; f += changeEvery)
+        changes.value(static_cast<std::uint32_t>(f), 0,
+                      (f / changeEvery) % 2 == 0 ? strength : strength * 0.999);
+    const clap_input_events* events = changeEvery > 0 ? changes.input() : nullptr;
+    std::vector<Sample> outLeft(kMaterialFrames);
+    std::vector<Sample> outRight(kMaterialFrames);
+    auto run = [&](std::size_t pos) {
+        test::StereoBlock<Sample> call(&in.left[pos], &in.right[pos], &outLeft[pos], &outRight[pos],
+                                       static_cast<std::uint32_t>(block), events);
+        fx.run(call.process);
+    };
+    for (std::size_t pos = 0; pos < kMaterialFrames; pos += static_cast<std::size_t>(block))
+        run(pos);
+    std::size_t pos = 0;
+    for (auto _ : state) {
+        run(pos);
+        benchmark::ClobberMemory();
+        pos += static_cast<std::size_t>(block);
+        if (pos == kMaterialFrames)
+            pos = 0;
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+
 void registerCase(const BenchCase& c, benchmark::internal::Benchmark* b) {
     benchCases().push_back(c);
     b->UseRealTime()->Unit(benchmark::kNanosecond);
@@ -131,6 +173,15 @@ void registerProcessing(const char* path, const char* strengthName, float streng
         processMaterial<Sample>(state, material<Sample>(m, rate), rate, strength, block);
     });
     registerCase({name, CaseKind::Processing, signalOf<Sample>(m, rate)}, b);
+}
+
+template <typename Sample> void registerClap(const char* path, int changeEvery) {
+    const std::string name = processingName(path, "1", "music", 44100.0, 512);
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+        processClap<Sample>(state, material<Sample>(Material::Music, 44100.0), 44100.0, 1.0f, 512,
+                            changeEvery);
+    });
+    registerCase({name, CaseKind::Processing, signalOf<Sample>(Material::Music, 44100.0)}, b);
 }
 
 // The guard and the dither alone, frame by frame as the processing loop
@@ -228,6 +279,10 @@ void registerAll() {
         }
     registerParts<float>("float");
     registerParts<double>("double");
+    registerClap<float>("clap/float", 0);
+    registerClap<double>("clap/double", 0);
+    registerClap<float>("clap-ev32/float", 32);
+    registerClap<double>("clap-ev32/double", 32);
     registerVst3("vst3", 0);
     registerVst3("vst3+changes32", 32);
 

@@ -156,6 +156,19 @@ void TableReporter::printTargets() const {
         std::snprintf(what, sizeof what, "%s: near-silent time / music time, every strength", path);
         verdict(what, worst.value, "<=", 1.10, worst.value <= 1.10);
     }
+
+    // The CLAP build, strength 1, music at 44.1 kHz, block 512.
+    for (const char* path : kPaths) {
+        const std::string clap = std::string("clap/") + path;
+        const double plain = find(processingName(clap.c_str(), "1", "music", 44100.0, 512));
+        const double vst2 = find(processingName(path, "1", "music", 44100.0, 512));
+        std::snprintf(what, sizeof what, "CLAP / VST 2.4, %s, strength 1, block 512", path);
+        verdict(what, plain / vst2, "<=", 1.02, plain / vst2 <= 1.02);
+        const std::string changing = std::string("clap-ev32/") + path;
+        const double cut = find(processingName(changing.c_str(), "1", "music", 44100.0, 512));
+        std::snprintf(what, sizeof what, "CLAP, %s: a change every 32 frames / none", path);
+        verdict(what, cut / plain, "<=", 1.05, cut / plain <= 1.05);
+    }
 }
 
 } // namespace mellix::bench

@@ -27,8 +27,8 @@ namespace mellix::fuzz {
 namespace {
 
 using vst2::AudioEffect;
-using vst2::Mellix;
 using vst2::createEffectInstance;
+using vst2::Mellix;
 
 // The chunk size as the interface passes sizes: pointer-sized and signed.
 constexpr std::intptr_t kChunkBytes = static_cast<std::intptr_t>(kChunkSize);

@@ -76,21 +76,70 @@ TEST_P(Lv2MatchesVst, BitForBit) {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
 
-// Values outside 0..1 and NaN pass unclamped, as setParameter stores them.
-// Rates the coefficients cannot use fall back to 44.1 kHz in both formats.
+// Rates the coefficients cannot use but a host may send (odd fractions)
+// run as VST 2.4 runs them.
 INSTANTIATE_TEST_SUITE_P(
     Cases, Lv2MatchesVst,
     ::testing::Values(MatchCase{"Defaults", 44100.0, 44100.0f, 512, 0.0f, 1.0f, 1.0f},
                       MatchCase{"Mid", 48000.0, 48000.0f, 64, 0.7f, 0.8f, 0.6f},
                       MatchCase{"FullSingleFrames", 96000.0, 96000.0f, 1, 1.0f, 1.0f, 1.0f},
                       MatchCase{"Dry", 44100.0, 44100.0f, 333, 0.9f, 0.5f, 0.0f},
-                      MatchCase{"OutOfRange", 44100.0, 44100.0f, 300, 1.5f, -0.25f, 2.0f},
-                      MatchCase{"NaNStrength", 44100.0, 44100.0f, 128, kNaNf, 1.0f, 1.0f},
                       MatchCase{"OddRate", 44100.3, 44100.3f, 256, 0.5f, 1.0f, 1.0f},
-                      MatchCase{"ZeroRate", 0.0, 0.0f, 256, 0.5f, 1.0f, 1.0f},
-                      MatchCase{"NaNRate", kNaN, kNaNf, 256, 0.5f, 1.0f, 1.0f},
-                      MatchCase{"RateBeyondFloat", 1e300, 0.0f, 256, 0.5f, 1.0f, 1.0f},
-                      MatchCase{"NegativeRate", -48000.0, -48000.0f, 256, 0.5f, 1.0f, 1.0f}),
+                      MatchCase{"TinyRate", 1e-30, 1e-30f, 256, 0.5f, 1.0f, 1.0f},
+                      MatchCase{"HugeRate", 3e38, 3e38f, 256, 0.5f, 1.0f, 1.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A rate that cannot be honoured gets no instance: zero, negative, not
+// finite, or gone to zero or infinity in the float the processing takes.
+TEST_F(Lv2Glue, ImpossibleRatesGetNoInstance) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (double rate : {0.0, -0.0, -48000.0, -kInf, kInf, kNaN, -kNaN, 1e300, 1e-300}) {
+        SCOPED_TRACE(rate);
+        const Lv2Instance fx(lv2.descriptor(), rate);
+        EXPECT_FALSE(fx);
+    }
+}
+
+struct HeldCase {
+    const char* name;
+    std::vector<Block> sent; // what the host's control ports hold, block by block
+    std::vector<Block> held; // what the model must have been given
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Lv2ControlsHeld : public Lv2Glue, public ::testing::WithParamInterface<HeldCase> {};
+
+// Whatever a host puts in a control port, the model sees a value within the
+// declared range: the output is that of VST 2.4 with the held values, and
+// finite for a finite input.
+TEST_P(Lv2ControlsHeld, ToTheDeclaredRange) {
+    const HeldCase& c = GetParam();
+    const Stereo<float> expected = renderVst(vst, 44100.0f, input, c.held);
+    const Stereo<float> actual = renderLv2(lv2, 44100.0, input, c.sent);
+    EXPECT_EQ(bitDifference(expected, actual), "");
+    for (const std::vector<float>* channel : {&actual.left, &actual.right})
+        for (float x : *channel)
+            ASSERT_TRUE(std::isfinite(x));
+}
+
+constexpr float kInff = std::numeric_limits<float>::infinity();
+constexpr float kHuge = std::numeric_limits<float>::max();
+constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Lv2ControlsHeld,
+    ::testing::Values(
+        HeldCase{"OutOfRange", {{kFrames, 1.5f, -0.25f, 2.0f}}, {{kFrames, 1.0f, 0.0f, 1.0f}}},
+        HeldCase{"Infinite", {{kFrames, kInff, -kInff, kInff}}, {{kFrames, 1.0f, 0.0f, 1.0f}}},
+        HeldCase{"Extremes", {{kFrames, -kHuge, kHuge, -kTiny}}, {{kFrames, 0.0f, 1.0f, 0.0f}}},
+        // A NaN keeps what the port gave before: the default at first.
+        HeldCase{"NaNFirst", {{kFrames, kNaNf, kNaNf, kNaNf}}, {{kFrames, 0.0f, 1.0f, 1.0f}}},
+        HeldCase{"NaNAfterValues",
+                 {{4000, 0.7f, 0.4f, 0.6f}, {3000, kNaNf, 0.9f, -kNaNf}, {3000, 0.2f, kNaNf, 3.0f}},
+                 {{4000, 0.7f, 0.4f, 0.6f}, {3000, 0.7f, 0.9f, 0.6f}, {3000, 0.2f, 0.9f, 1.0f}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Lv2Glue, ParametersChangeOnlyAtBlockEdges) {

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Windows: cross-builds the 32-bit and 64-bit Mellix.dll and VST3 bundle
-# binaries with MinGW-w64 (posix thread model), warnings as errors, and runs
-# the test suite under Wine for both. Run from the repository root as root on Debian.
+# Windows: cross-builds the 32-bit and 64-bit Mellix.dll, Mellix.clap and
+# VST3 bundle binaries with MinGW-w64 (posix thread model), warnings as
+# errors, and runs the test suite under Wine for both. Run from the
+# repository root as root on Debian.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 

@@ -42,6 +42,9 @@ if mode == "build" then
   local b = track("B", ARDOUR.PluginType.LXVST)
   local flip = ARDOUR.LuaAPI.new_luaproc(s, "Mellix polarity flip")
   if flip:isnil() or b:add_processor_by_index(flip, 2, nil, true) ~= 0 then fail("polarity flip") end
+  -- Ardour hands a VST3 plug-in's processor the values with its next
+  -- cycle: let a few run before the component's state is saved.
+  if not ARDOUR.LuaAPI.wait_for_process_callback(4, 10000) then fail("no engine cycles") end
   s:save_state("")
   say("RESULT built")
   os.exit(0)
@@ -58,9 +61,13 @@ say("VST3 plug-in: " .. plugin:name() .. ", type " .. tostring(vst3:to_insert():
 local names = {}
 for i = 0, plugin:parameter_count() - 1 do names[#names + 1] = plugin:parameter_label(i) end
 say("VST3 parameters: " .. table.concat(names, ", "))
-say("VST3 values: " .. string.format("%.9g %.9g %.9g",
-    ARDOUR.LuaAPI.get_processor_param(vst3, 0), ARDOUR.LuaAPI.get_processor_param(vst3, 1),
-    ARDOUR.LuaAPI.get_processor_param(vst3, 2)))
+local restored = string.format("%.9g %.9g %.9g", ARDOUR.LuaAPI.get_processor_param(vst3, 0),
+                               ARDOUR.LuaAPI.get_processor_param(vst3, 1),
+                               ARDOUR.LuaAPI.get_processor_param(vst3, 2))
+say("VST3 values: " .. restored)
+-- The settings as Ardour saved them (through the component's state) and
+-- as they pass through float.
+if restored ~= "0.800000012 0.699999988 0.899999976" then fail("the session restored " .. restored) end
 
 local function export(name)
   local e = s:simple_export()

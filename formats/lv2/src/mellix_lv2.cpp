@@ -29,32 +29,46 @@ struct Instance {
     float sampleRate = 0.0f;
     Processor processor;
     std::array<const float*, kNumPorts> ports{};
+    // What each control last gave the model: a NaN from the host keeps it.
+    ParameterValues controls = defaultParameterValues();
 };
 
-// The VST 2.4 path receives its rate as a float. A rate a float cannot hold
-// becomes 0, which the processor replaces by its fallback rate.
-float hostSampleRate(double rate) {
-    if (!std::isfinite(rate) || std::fabs(rate) > static_cast<double>(FLT_MAX))
-        return 0.0f;
-    return static_cast<float>(rate);
+// Whether the host's rate is one to run at: positive, finite, and held by
+// the float the processing path receives (as VST 2.4 receives it).
+bool usableSampleRate(double rate) {
+    return std::isfinite(rate) && rate > 0.0 && rate <= static_cast<double>(FLT_MAX) &&
+           static_cast<float>(rate) > 0.0f;
 }
 
-float controlValue(const Instance& self, PortIndex port) {
-    const float* value = self.ports[port];
-    return value != nullptr ? *value : kParameters[port].defaultValue;
+// The control as the model may take it: held to the range the plug-in
+// declares, so that no value a host sends makes the output non-finite. A
+// NaN keeps the previous value, and an unconnected port runs at its default.
+float controlValue(Instance& self, PortIndex port) {
+    const float* given = self.ports[port];
+    const ParameterInfo& info = kParameters[port];
+    float& value = self.controls[port];
+    if (given == nullptr)
+        value = info.defaultValue;
+    else if (!std::isnan(*given))
+        value = std::clamp(*given, info.minimum, info.maximum);
+    return value;
 }
 
 float* outputPort(const Instance& self, PortIndex port) {
     return const_cast<float*>(self.ports[port]);
 }
 
-// The processor allocates its state too: any failed allocation gives the
-// host null, never an exception through the C entry.
+// A rate that cannot be honoured gets no instance, rather than one that
+// quietly runs at some other rate. The processor allocates its state too:
+// any failed allocation gives the host null, never an exception through the
+// C entry.
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const*) {
+    if (!usableSampleRate(sampleRate))
+        return nullptr;
     try {
         auto* self = new Instance;
-        self->sampleRate = hostSampleRate(sampleRate);
+        self->sampleRate = static_cast<float>(sampleRate);
         return self;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -72,9 +86,9 @@ void activate(LV2_Handle handle) {
     static_cast<Instance*>(handle)->processor.reset();
 }
 
-// One run is one block: the controls are read once, unclamped, as the VST 2.4
-// setParameter stores them. Without an output there is nowhere to write, so
-// nothing runs; an input not connected reads as silence.
+// One run is one block: the controls are read once, held to their range.
+// Without an output there is nowhere to write, so nothing runs; an input not
+// connected reads as silence.
 void run(LV2_Handle handle, std::uint32_t sampleCount) {
     Instance& self = *static_cast<Instance*>(handle);
     float* outLeft = outputPort(self, kPortOutLeft);

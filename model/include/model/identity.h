@@ -27,6 +27,10 @@ inline constexpr char kLv2Uri[] = "urn:tallowpine:mellix";
 inline constexpr int kLv2MinorVersion = 2 * (100 * kVersionMajor + kVersionMinor);
 inline constexpr int kLv2MicroVersion = 2 * kVersionPatch;
 
+// CLAP: the plug-in id, reverse-domain. Stored in hosts' projects beside the
+// parameter ids: it never changes.
+inline constexpr char kClapId[] = "com.tallowpine.mellix";
+
 // VST3: the class id, derived from kVst2UniqueId and the name by the
 // interface's rule for taking over from a VST 2.4 plug-in (so hosts open it
 // in place of the VST 2.4 build), as four 32-bit words and as the text hosts

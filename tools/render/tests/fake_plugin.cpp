@@ -1,11 +1,15 @@
 // Broken and limited plug-ins for the renderer's error tests, one module per
 // FAKE_* definition: no entry point, a null instance, a record without the
-// magic, a float-only pass-through, and two that die while processing.
+// magic, a float-only pass-through, two that die while processing, a slow
+// one, and one that cuts the file named by MELLIX_FAKE_TRUNCATE short while
+// it is being read.
 #include "abi/vst2/vst_constants.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <time.h>
+#include <unistd.h>
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -26,6 +30,18 @@ void VSTCALLBACK passThrough(AEffect*, float** in, float** out, VstInt32 frames)
 #elif defined(FAKE_ABORTS)
     // A plug-in failing an assertion.
     std::abort();
+#elif defined(FAKE_SLOW)
+    // A render that takes long enough to be interrupted.
+    const timespec pause{0, 20 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+#elif defined(FAKE_TRUNCATES)
+    // As if another program cut the input short after the first block.
+    static bool cut = false;
+    if (const char* path = std::getenv("MELLIX_FAKE_TRUNCATE"); path != nullptr && !cut) {
+        cut = true;
+        if (truncate(path, 4096) != 0)
+            std::abort();
+    }
 #endif
 }
 

@@ -5,7 +5,9 @@
 #include "media/fx_preset.h"
 #include "render_test_support.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,10 @@ TEST(RenderLv2, WhatLv2CannotDoIsRefused) {
     writeWav(dir / "in.wav", makeTestAudio(2, 2000, 44100, 14), false);
     std::filesystem::create_directory(dir / "empty.lv2");
     writeBytes(dir / "short.bin", std::vector<std::uint8_t>(8, 0));
+    std::vector<std::uint8_t> nan = directChunk({});
+    const float notANumber = std::nanf("");
+    std::memcpy(nan.data() + 4, &notANumber, sizeof notANumber);
+    writeBytes(dir / "nan.bin", nan);
     const std::vector<std::string> before = dir.entries();
     unsetenv("LV2_PATH");
     const Lv2Refusal cases[] = {
@@ -139,6 +145,9 @@ TEST(RenderLv2, WhatLv2CannotDoIsRefused) {
         {"raw state of the wrong size",
          {"--plugin", "@@", "--preset", "@short.bin", "@in.wav", "@out.wav"},
          "wrong size for a raw state chunk: 8 bytes, the plug-in's state is 12"},
+        {"raw state holding NaN",
+         {"--plugin", "@@", "--preset", "@nan.bin", "@in.wav", "@out.wav"},
+         "value nan for parameter Output is not a finite number"},
         {"unknown parameter",
          {"--plugin", "@@", "--set", "Depth=1", "@in.wav", "@out.wav"},
          "(the plug-in has: Mellix, Output, Dry/Wet)"},

@@ -5,6 +5,7 @@
 #include "render_test_support.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace mellix::render::test {
@@ -106,6 +107,14 @@ TEST(RenderPreset, InfoShowsTheStateAfterPresetAndSettings) {
     EXPECT_EQ(readBytes(dir / "state.bin"), directChunk(kValues));
 }
 
+// The saved .fxp with one value of its chunk (its last 12 bytes, three
+// little-endian floats) replaced.
+Bytes withChunkValue(const Bytes& fxp, std::size_t index, float value) {
+    Bytes b = fxp;
+    std::memcpy(b.data() + b.size() - 12 + 4 * index, &value, sizeof value);
+    return b;
+}
+
 struct Refusal {
     const char* name;
     const char* file;
@@ -171,6 +180,24 @@ TEST(RenderPreset, ForeignTruncatedAndMalformedFilesAreRefused) {
              return writeFxPreset(p);
          },
          "value nan for parameter Mellix is outside the normalised range"},
+        {"chunk value not a number", "nan-chunk.fxp",
+         [](const Bytes& g) { return withChunkValue(g, 0, std::nanf("")); },
+         "value nan for parameter Mellix is not a finite number"},
+        {"chunk value infinite", "inf-chunk.fxp",
+         [](const Bytes& g) { return withChunkValue(g, 2, HUGE_VALF); },
+         "value inf for parameter Dry/Wet is not a finite number"},
+        {"raw chunk value not a number", "nan.bin",
+         [](const Bytes& g) {
+             const Bytes chunk = withChunkValue(g, 1, -std::nanf(""));
+             return Bytes(chunk.end() - 12, chunk.end());
+         },
+         "value nan for parameter Output is not a finite number"},
+        {"raw chunk value infinite", "inf.bin",
+         [](const Bytes& g) {
+             const Bytes chunk = withChunkValue(g, 0, -HUGE_VALF);
+             return Bytes(chunk.end() - 12, chunk.end());
+         },
+         "value -inf for parameter Mellix is not a finite number"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);

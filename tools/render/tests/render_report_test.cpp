@@ -4,9 +4,12 @@
 #include "render_test_support.h"
 #include "support/test_host.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace mellix::render::test {
 namespace {
@@ -113,39 +116,75 @@ TEST(RenderReport, PlotsAsSvg) {
     EXPECT_TRUE(contains(text, "<svg")) << text.substr(0, 200);
 }
 
-TEST(RenderReport, SummaryCountsTheSamplesAnIntegerFileClips) {
-    // The test material peaks above full scale; a float file keeps it.
+TEST(RenderReport, SummaryTellsOfOutputBeyondFullScaleInEveryFormat) {
+    // The test material peaks above full scale: a float file keeps it, an
+    // integer file clips it; either way the summary gives the peak.
     ScratchDir dir;
     writeWav(dir / "in.wav", makeTestAudio(2, 6000, 44100, 4), false);
     ToolResult r = runTool({dir / "in.wav", dir / "float.wav"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(contains(r.out, "clipped")) << r.out;
     std::size_t overs = 0;
-    for (double x : readAudio(dir / "float.wav").samples)
+    double peak = 0.0;
+    for (double x : readAudio(dir / "float.wav").samples) {
         overs += std::fabs(x) > 1.0 ? 1 : 0;
+        peak = std::max(peak, std::fabs(x));
+    }
     ASSERT_GT(overs, 0u);
+    char peakText[32];
+    std::snprintf(peakText, sizeof peakText, "+%.2f dBFS", 20.0 * std::log10(peak));
+    EXPECT_TRUE(
+        contains(r.out, join({"over      output peaks at ", peakText, ": ", std::to_string(overs),
+                              " samples beyond 0 dBFS, kept in the 32-bit float file"})))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "clipped")) << r.out;
+
     r = runTool({"--bits", "16", dir / "in.wav", dir / "int.wav"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(contains(r.out, join({"clipped   ", std::to_string(overs),
-                                      " samples beyond 0 dBFS, clipped in the 16-bit file\n"})))
+    EXPECT_TRUE(
+        contains(r.out, join({"clipped   ", std::to_string(overs), " samples beyond 0 dBFS (peak ",
+                              peakText, "), clipped in the 16-bit file\n"})))
         << r.out;
+
+    // --quiet keeps the warning, on standard error, and drops the rest.
+    r = runTool({"--quiet", "--bits", "24", dir / "in.wav", dir / "quiet.flac"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              join({"mellix-render: ", dir / "quiet.flac", ": clipped: ", std::to_string(overs),
+                    " samples beyond 0 dBFS (peak ", peakText, "), clipped in the 24-bit file\n"}));
+}
+
+TEST(RenderReport, QuietPrintsNothingForACleanRender) {
+    ScratchDir dir;
+    Audio quietAudio = makeTestAudio(2, 3000, 44100, 4);
+    for (double& x : quietAudio.samples)
+        x *= 0.25;
+    writeWav(dir / "in.wav", quietAudio, false);
+    ToolResult r = runTool({"--quiet", dir / "in.wav", dir / "out.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    r = runTool({"--quiet", "-o", dir / "batch", dir / "in.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(RenderReport, SummaryTellsOfNaNOutputRatherThanSilence) {
-    // A chunk restores a NaN strength unchanged, and the plug-in's output is
-    // then NaN: the summary must not pass that off as -inf dBFS silence.
+    // A NaN in a float input passes through the plug-in as NaN: the summary
+    // must not pass that off as -inf dBFS silence.
     ScratchDir dir;
-    writeWav(dir / "in.wav", makeTestAudio(2, 3000, 44100, 4), false);
-    std::vector<std::uint8_t> chunk = directChunk({});
-    const float nan = std::nanf("");
-    std::memcpy(chunk.data(), &nan, sizeof nan); // the first value: Mellix
-    writeBytes(dir / "nan.bin", chunk);
-    const ToolResult r = runTool({"--preset", dir / "nan.bin", dir / "in.wav", dir / "out.wav"});
+    Audio input = makeTestAudio(2, 3000, 44100, 4);
+    input.samples[100] = std::nan("");
+    input.samples[2001] = std::numeric_limits<double>::infinity();
+    writeWav(dir / "in.wav", input, false);
+    const ToolResult r = runTool({dir / "in.wav", dir / "out.wav"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::size_t nans = 0;
     for (double x : readAudio(dir / "out.wav").samples)
         nans += std::isfinite(x) ? 0 : 1;
     ASSERT_GT(nans, 0u);
+    EXPECT_TRUE(contains(r.out, "warning   2 input samples are NaN or infinite")) << r.out;
     EXPECT_TRUE(contains(
         r.out, join({"warning   ", std::to_string(nans), " output samples are NaN or infinite"})))
         << r.out;

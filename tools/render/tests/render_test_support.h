@@ -15,8 +15,14 @@ struct ToolResult {
     std::string err;
 };
 
-// Runs mellix-render with `args`.
-ToolResult runTool(const std::vector<std::string>& args);
+// Runs mellix-render with `args`, standard input read from `stdinPath`
+// (else /dev/null) and standard output kept whole as bytes.
+ToolResult runTool(const std::vector<std::string>& args, const std::string& stdinPath = "");
+
+// Starts mellix-render with `args` and returns at once: its process id.
+// Output is thrown away; waitTool gives the status as runTool does.
+int startTool(const std::vector<std::string>& args);
+int waitTool(int pid);
 
 // A fresh directory, removed with everything in it at destruction.
 class ScratchDir {

@@ -6,7 +6,13 @@
 #include "hosting/hosted_plugin.h"
 #include "render/render_error.h"
 
+#include "media/preset_io.h"
+#include "media/staged_file.h"
+
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +20,9 @@
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 namespace mellix::render {
 
@@ -25,13 +34,66 @@ struct Job {
     std::string plot;
 };
 
+// The workers running now, for the signal handler: fixed storage, since a
+// handler may touch nothing else. A slot holds 0 when free.
+constexpr std::size_t kMaxWorkers = 256;
+std::array<std::atomic<pid_t>, kMaxWorkers> workerPids{};
+volatile std::sig_atomic_t stopSignal = 0;
+
+// Ctrl-C, SIGTERM or SIGHUP stops the whole batch: every worker is told to
+// stop (each removes its staged file), and the loop below waits for them.
+extern "C" void stopBatch(int signalNumber) {
+    const int saved = errno;
+    stopSignal = signalNumber;
+    for (const std::atomic<pid_t>& pid : workerPids)
+        if (const pid_t p = pid.load(); p > 0)
+            kill(p, SIGTERM);
+    errno = saved;
+}
+
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void installStopHandlers() {
+    struct sigaction action {};
+    action.sa_handler = stopBatch;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: waitpid returns to look at the flag
+    for (int s : kStopSignals)
+        sigaction(s, &action, nullptr);
+}
+
+sigset_t stopSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kStopSignals)
+        sigaddset(&set, s);
+    return set;
+}
+
+void rememberWorker(pid_t pid) {
+    for (std::atomic<pid_t>& slot : workerPids) {
+        pid_t expected = 0;
+        if (slot.compare_exchange_strong(expected, pid))
+            return;
+    }
+}
+
+void forgetWorker(pid_t pid) {
+    for (std::atomic<pid_t>& slot : workerPids) {
+        pid_t expected = pid;
+        if (slot.compare_exchange_strong(expected, 0))
+            return;
+    }
+}
+
 // A worker is this program again, on one file: the batch's options except
 // --save-preset (written once, here) and with the file's own plot.
-std::vector<std::string> workerArguments(const RenderOptions& options, const Job& job, bool quiet) {
+std::vector<std::string> workerArguments(const RenderOptions& options, const Job& job,
+                                         bool progress) {
     RenderOptions worker = options;
     worker.presetOut.clear();
     worker.plotPath = job.plot;
-    worker.quiet = quiet;
+    worker.progress = progress;
     std::vector<std::string> args{executablePath()};
     const std::vector<std::string> rest = renderArguments(worker);
     args.insert(args.end(), rest.begin(), rest.end());
@@ -46,14 +108,35 @@ pid_t spawn(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     std::fflush(stdout);
     std::fflush(stderr);
+    // The stop signals wait until the new worker is in the table, so that a
+    // stop reaches it too.
+    const sigset_t stops = stopSignalSet();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &stops, &previous);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        for (int s : kStopSignals)
+            std::signal(s, SIG_DFL);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+#if defined(__linux__)
+        // A worker dies with the batch, however the batch dies (SIGKILL
+        // too): SIGTERM makes it remove its staged file before it could
+        // replace any output. The batch may have died before this line.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(128 + SIGTERM);
+#endif
         execv(argv[0], argv.data());
         std::fprintf(stderr, "mellix-render: cannot start a worker: %s\n", std::strerror(errno));
         _exit(127);
     }
+    const int error = errno;
+    if (pid > 0)
+        rememberWorker(pid);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (pid < 0)
-        throw RenderError(std::string("cannot start a worker: ") + std::strerror(errno));
+        throw RenderError(std::string("cannot start a worker: ") + std::strerror(error));
     return pid;
 }
 
@@ -83,6 +166,10 @@ std::vector<Job> planJobs(const RenderOptions& options, const std::vector<std::s
     std::map<std::string, std::string> taken; // output name -> input
     std::map<std::string, std::string> plots; // plot name -> input
     for (const std::string& input : inputs) {
+        if (input == "-")
+            throw UsageError("-o " + dir +
+                             ": standard input (-) has no name to render to; give "
+                             "IN OUT for it instead");
         const fs::path name = fs::path(input).filename();
         Job job{input, (fs::path(dir) / name).string(), ""};
         if (!plotExtension.empty())
@@ -108,24 +195,36 @@ std::vector<Job> planJobs(const RenderOptions& options, const std::vector<std::s
 bool runBatch(const RenderOptions& options, const std::vector<std::string>& inputs,
               const std::string& dir, int jobs) {
     const std::vector<Job> plan = planJobs(options, inputs, dir);
+    std::vector<std::uint8_t> preset;
     {
         // Check the plug-in, the preset and the settings once, here, rather
-        // than in every worker; this writes --save-preset too. No audio
-        // passes through this instance, so the workers' counters are not
-        // touched (and each worker is a new process anyway).
+        // than in every worker, and take --save-preset's bytes; a file staged
+        // and dropped checks that its folder takes files. It is written once
+        // every file has rendered, so that a batch killed outright leaves no
+        // temporary file of its own. No audio passes through this instance,
+        // so the workers' counters are not touched (and each worker is a new
+        // process anyway).
         const std::unique_ptr<HostedPlugin> plugin = openPlugin(options.pluginPath);
         configurePlugin(*plugin, options);
         checkCanProcess(*plugin, options.doublePrecision);
+        if (!options.presetOut.empty()) {
+            preset = presetFileBytes(*plugin, options.presetOut);
+            StagedFile probe(options.presetOut);
+        }
     }
-    const bool quiet = options.quiet || jobs > 1; // one bar per terminal
+    installStopHandlers();
+    const bool progress = options.progress && jobs == 1; // one bar per terminal
     std::map<pid_t, std::size_t> running;
     std::vector<std::string> failed;
     std::size_t next = 0;
     while (next < plan.size() || !running.empty()) {
-        while (next < plan.size() && running.size() < static_cast<std::size_t>(jobs)) {
-            running.emplace(spawn(workerArguments(options, plan[next], quiet)), next);
+        while (stopSignal == 0 && next < plan.size() &&
+               running.size() < static_cast<std::size_t>(jobs)) {
+            running.emplace(spawn(workerArguments(options, plan[next], progress)), next);
             ++next;
         }
+        if (stopSignal != 0 && running.empty())
+            break;
         int status = 0;
         const pid_t pid = waitpid(-1, &status, 0);
         if (pid < 0) {
@@ -133,18 +232,28 @@ bool runBatch(const RenderOptions& options, const std::vector<std::string>& inpu
                 continue;
             throw RenderError(std::string("waiting for workers: ") + std::strerror(errno));
         }
+        forgetWorker(pid);
         const auto it = running.find(pid);
         if (it == running.end())
             continue;
         if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
             const std::string& input = plan[it->second].input;
-            std::fprintf(stderr, "mellix-render: FAILED %s (%s)\n", input.c_str(),
-                         statusText(status).c_str());
+            if (stopSignal == 0)
+                std::fprintf(stderr, "mellix-render: FAILED %s (%s)\n", input.c_str(),
+                             statusText(status).c_str());
             failed.push_back(input);
         }
         running.erase(it);
     }
-    std::string report = "rendered " + std::to_string(plan.size() - failed.size()) + " of " +
+    const std::size_t rendered = next - failed.size();
+    if (stopSignal != 0) {
+        std::fprintf(stderr,
+                     "mellix-render: stopped by %s: %zu of %zu files rendered into %s; the "
+                     "others are left as they were\n",
+                     strsignal(stopSignal), rendered, plan.size(), dir.c_str());
+        removeStagedFilesAndDie(stopSignal);
+    }
+    std::string report = "rendered " + std::to_string(rendered) + " of " +
                          std::to_string(plan.size()) + " files into " + dir + "\n";
     if (!failed.empty()) {
         report += "failed:";
@@ -154,7 +263,11 @@ bool runBatch(const RenderOptions& options, const std::vector<std::string>& inpu
         std::fputs(report.c_str(), stderr);
         return false;
     }
-    printText(report);
+    // Every file rendered: the preset goes in place with them.
+    if (!options.presetOut.empty())
+        writeFileAtomically(options.presetOut, preset.data(), preset.size());
+    if (!options.quiet)
+        printText(report);
     return true;
 }
 

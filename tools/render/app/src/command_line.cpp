@@ -5,6 +5,8 @@
 #include "render/render_error.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <vector>
 
 namespace mellix::render {
 
@@ -21,14 +23,17 @@ constexpr double kMaxTailSeconds = 86400.0;
 void addOptions(CLI::App& app, CommandLine& c) {
     RenderOptions& o = c.options;
     app.set_version_flag("--version", std::string("mellix-render ") + kVersionString);
-    app.add_option("files", c.files, "IN OUT; or several inputs with -o DIR");
+    app.add_option("files", c.files,
+                   "IN OUT; or several inputs with -o DIR. - as IN reads standard input (any "
+                   "format the renderer reads), - as OUT writes standard output (see --type)");
     app.add_option("--plugin", o.pluginPath,
                    "plug-in to load: a VST 2.4 library, a VST3 bundle directory (PATH.vst3), an "
                    "LV2 bundle directory (PATH.lv2) or an "
                    "LV2 plug-in URI, looked up in LV2_PATH or the default LV2 folders (default: "
                    "the Mellix.so built beside this program)");
     app.add_option("--set", o.settings,
-                   "NAME=VALUE or INDEX=VALUE: a parameter by its name (any case) or index, "
+                   "NAME=VALUE or INDEX=VALUE: a parameter by its name or symbol (any case: "
+                   "Dry/Wet or drywet) or its index, "
                    "value normalised 0..1, from the start; NAME=VALUE@TIME sets it from TIME on, "
                    "in frames (48000f, or 48000) or seconds (1.5s), inside the input and --tail; "
                    "repeatable, applied in order")
@@ -51,7 +56,13 @@ void addOptions(CLI::App& app, CommandLine& c) {
     app.add_option("--plot", o.plotPath,
                    "draw input and output envelopes and the gain change (.png or .svg); with -o, "
                    "one per file beside its output, in this file's format");
-    app.add_flag("-q,--quiet", o.quiet, "no progress bar");
+    app.add_option("-t,--type", o.outputType,
+                   "what - as OUT writes: wav (the default) or raw (headerless samples as --bits "
+                   "says, little-endian)");
+    app.add_flag("-q,--quiet", o.quiet,
+                 "print nothing but errors and warnings (no summary, no progress bar)");
+    // For batch workers, which run side by side: one bar per terminal.
+    app.add_flag("--no-progress{false}", o.progress, "no progress bar")->group("");
     app.add_option("-o,--output-dir", c.outputDir, "render every input into this directory");
     app.add_option("-j,--jobs", c.jobs, "with -o: files rendered at once, each in its own process")
         ->check(CLI::Range(1, kMaxJobs));
@@ -62,6 +73,9 @@ void addOptions(CLI::App& app, CommandLine& c) {
                    "render synthesised test material to this file, with a plot beside it");
     app.footer("A setting with a time splits the processing block at that frame, so that the "
                "value applies from exactly there.\n"
+               "Exit status: 0 when every output was written; 1 when a render failed (nothing "
+               "under OUT's name, or --save-preset's, changed); 2 for a usage error (the command "
+               "line itself is wrong); killed by the signal that stopped it.\n"
                "Examples:\n"
                "  mellix-render in.wav out.flac --set Mellix=0.7 --plot out.png\n"
                "  mellix-render in.wav out.wav --set Mellix=0.2 --set Mellix=0.9@2.5s\n"
@@ -70,6 +84,7 @@ void addOptions(CLI::App& app, CommandLine& c) {
                "  mellix-render -o rendered -j 4 --preset warm.fxp take1.wav take2.aiff\n"
                "  mellix-render --preset warm.fxp --info\n"
                "  mellix-render --set Mellix=0.7 --save-preset warm.fxp\n"
+               "  sox in.flac -t wav - | mellix-render - - --set drywet=0.5 | aplay\n"
                "  mellix-render --demo demo.wav");
 }
 
@@ -80,7 +95,51 @@ void completeOptions(CommandLine& c) {
     if (!o.bitsText.empty())
         o.bits = parseSampleFormat(o.bitsText);
     if (!(o.tailSeconds >= 0.0 && o.tailSeconds <= kMaxTailSeconds))
-        throw RenderError("--tail takes 0 to 86400 seconds of silence");
+        throw UsageError("--tail takes 0 to 86400 seconds of silence");
+}
+
+namespace {
+
+std::size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0u : 1u)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+} // namespace
+
+std::string nearestOption(const CLI::App& app, const std::string& given) {
+    const std::string name = given.substr(0, given.find('='));
+    std::string best;
+    std::size_t bestDistance = 0;
+    for (const CLI::Option* option : app.get_options()) {
+        std::vector<std::string> names;
+        for (const std::string& l : option->get_lnames())
+            names.push_back("--" + l);
+        for (const std::string& s : option->get_snames())
+            names.push_back("-" + s);
+        for (const std::string& candidate : names) {
+            const std::size_t d = editDistance(name, candidate);
+            if (best.empty() || d < bestDistance) {
+                best = candidate;
+                bestDistance = d;
+            }
+        }
+    }
+    // Near: a typo or two, never a different word.
+    const std::size_t limit = std::max<std::size_t>(1, std::min<std::size_t>(3, name.size() / 3));
+    return bestDistance <= limit && best != name ? best : "";
 }
 
 } // namespace mellix::render

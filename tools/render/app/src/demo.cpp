@@ -40,6 +40,7 @@ void runDemo(const RenderOptions& options, const std::string& outPath) {
         plugin->setParameter(s.index, s.value);
     }
     const std::vector<ParameterSetting> timed = configurePlugin(*plugin, options);
+    const std::unique_ptr<StagedFile> preset = stagePreset(*plugin, options);
 
     MemorySource source(synthesizeDemo(), 2, kDemoSampleRate);
     // The dry file is committed with the render, so a failed demo leaves none.
@@ -50,17 +51,19 @@ void runDemo(const RenderOptions& options, const std::string& outPath) {
         while (const std::size_t n = dry.read(frames.data(), 4096))
             dryWriter.write(frames.data(), n);
     }
+    dryWriter.finish();
 
     PlotLabels labels;
     labels.title = plugin->name() + " demo: chord, drums, square and sine tones -> " +
                    std::filesystem::path(outPath).filename().string();
     labels.subtitle =
         parameterSummary(*plugin, timed) + (options.doublePrecision ? ", 64-bit" : "");
-    RenderSummary summary =
-        renderSource(*plugin, source, outPath, options, plotPath, labels, timed);
-    dryWriter.commit();
+    // The dry file and the preset go in place with the render, so a failed
+    // demo leaves none of them.
+    RenderSummary summary = renderSource(*plugin, source, outPath, options, plotPath, labels, timed,
+                                         {&dryWriter.stagedFile(), preset.get()});
     summary.input = "demo material (" + dryPath + ")";
-    printText(formatSummary(summary) + "  plot      " + plotPath + "\n");
+    reportSummary(summary, options, "  plot      " + plotPath + "\n");
 }
 
 } // namespace mellix::render

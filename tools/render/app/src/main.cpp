@@ -14,7 +14,9 @@
 #include "render/render_error.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -31,9 +33,9 @@ void checkPresetOut(const CommandLine& c) {
         if (!sameFile(preset, c.files[i]))
             continue;
         if (single && i == 1)
-            throw RenderError("--save-preset " + preset + " is also OUT; give them other names");
-        throw RenderError("refusing to overwrite the input: --save-preset " + preset + " is " +
-                          c.files[i]);
+            throw UsageError("--save-preset " + preset + " is also OUT; give them other names");
+        throw UsageError("refusing to overwrite the input: --save-preset " + preset + " is " +
+                         c.files[i]);
     }
 }
 
@@ -43,7 +45,13 @@ void checkTimesHaveARender(const CommandLine& c) {
         return;
     for (const std::string& s : c.options.settings)
         if (hasTime(s))
-            throw RenderError("--set " + s + ": a setting with a time needs something to render");
+            throw UsageError("--set " + s + ": a setting with a time needs something to render");
+}
+
+// Puts --save-preset in place for a run that renders nothing.
+void savePresetOnly(HostedPlugin& plugin, const RenderOptions& options) {
+    if (const std::unique_ptr<StagedFile> preset = stagePreset(plugin, options))
+        preset->commit();
 }
 
 int run(CommandLine& c) {
@@ -51,26 +59,27 @@ int run(CommandLine& c) {
     RenderOptions& o = c.options;
     checkPresetOut(c);
     checkTimesHaveARender(c);
+    if (c.jobsGiven && c.outputDir.empty())
+        throw UsageError("-j renders several files at once into a directory: add -o DIR (with "
+                         "-o the outputs keep their inputs' names)");
 
     if (c.info) {
         const std::unique_ptr<HostedPlugin> plugin = openPlugin(o.pluginPath);
-        RenderOptions shown = o;
-        shown.presetOut.clear(); // saved once, below
-        configurePlugin(*plugin, shown);
+        configurePlugin(*plugin, o); // --save-preset is written below
         printText(describePlugin(*plugin));
         if (c.files.empty() && c.demoPath.empty() && o.presetOut.empty())
             return 0;
     }
     if (!c.demoPath.empty()) {
         if (!c.files.empty() || !c.outputDir.empty())
-            throw RenderError("--demo makes its own input; give no files and no -o");
+            throw UsageError("--demo makes its own input; give no files and no -o");
         runDemo(o, c.demoPath);
         return 0;
     }
     if (!c.outputDir.empty()) {
         if (c.files.empty())
-            throw RenderError("-o " + c.outputDir + ": no input files given");
-        return runBatch(o, c.files, c.outputDir, c.jobs) ? 0 : 1;
+            throw UsageError("-o " + c.outputDir + ": no input files given");
+        return runBatch(o, c.files, c.outputDir, c.jobs) ? 0 : kExitRenderFailed;
     }
     if (c.files.size() == 2) {
         renderFile(o, c.files[0], c.files[1]);
@@ -79,11 +88,33 @@ int run(CommandLine& c) {
     if (c.files.empty() && !o.presetOut.empty()) {
         const std::unique_ptr<HostedPlugin> plugin = openPlugin(o.pluginPath);
         configurePlugin(*plugin, o);
+        savePresetOnly(*plugin, o);
         return 0;
     }
-    throw RenderError(c.files.size() == 1
-                          ? "missing OUT: give IN OUT, or -o DIR to render into a directory"
-                          : "give IN OUT, or several inputs with -o DIR (see --help)");
+    throw UsageError(c.files.size() == 1
+                         ? "missing OUT: give IN OUT, or -o DIR to render into a directory"
+                         : "give IN OUT, or several inputs with -o DIR (see --help)");
+}
+
+// CLI11's own message, on one line, with the nearest option for one it
+// does not know.
+int usageFailure(const CLI::App& app, const CLI::ParseError& e, int argc, char** argv) {
+    std::string message = e.what();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            break;
+        if (arg.size() < 2 || arg[0] != '-' || std::isdigit(static_cast<unsigned char>(arg[1])) ||
+            arg[1] == '.' || message.find(arg) == std::string::npos)
+            continue;
+        const std::string nearest = nearestOption(app, arg);
+        if (!nearest.empty()) {
+            message += " (did you mean " + nearest + "?)";
+            break;
+        }
+    }
+    std::fprintf(stderr, "mellix-render: %s; see --help\n", message.c_str());
+    return kExitUsage;
 }
 
 } // namespace
@@ -95,13 +126,21 @@ int main(int argc, char** argv) {
     addOptions(app, commandLine);
     try {
         app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
+    } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return usageFailure(app, e, argc, argv);
     }
+    commandLine.jobsGiven = app.count("--jobs") > 0;
     try {
         return run(commandLine);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "mellix-render: %s\n", e.what());
+        return kExitUsage;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mellix-render: %s\n", e.what());
-        return 1;
+        return kExitRenderFailed;
     }
 }

@@ -47,8 +47,8 @@ std::int64_t frameCount(const std::string& digits) {
 SettingTime parseTime(const std::string& given, const std::string& setting) {
     const std::string time = trim(given);
     const auto refuse = [&](const std::string& why) {
-        throw RenderError("--set " + setting + ": the time " + why +
-                          "; give frames (48000f) or seconds (1.5s)");
+        throw UsageError("--set " + setting + ": the time " + why +
+                         "; give frames (48000f) or seconds (1.5s)");
     };
     if (time.empty())
         refuse("after @ is missing");
@@ -90,7 +90,7 @@ bool hasTime(const std::string& text) {
 ParameterSetting resolveSetting(const HostedPlugin& plugin, const std::string& text) {
     const auto equals = text.rfind('=');
     if (equals == std::string::npos)
-        throw RenderError("--set takes NAME=VALUE or INDEX=VALUE, not '" + text + "'");
+        throw UsageError("--set takes NAME=VALUE or INDEX=VALUE, not '" + text + "'");
     const std::string key = trim(text.substr(0, equals));
     std::string valueText = trim(text.substr(equals + 1));
     std::string timeText;
@@ -105,21 +105,24 @@ ParameterSetting resolveSetting(const HostedPlugin& plugin, const std::string& t
     for (int i = 0; i < plugin.numParameters() && index < 0; ++i)
         if (lowerCase(plugin.parameterName(i)) == lowerCase(key))
             index = i;
+    for (int i = 0; i < plugin.numParameters() && index < 0; ++i)
+        if (lowerCase(plugin.parameterSymbol(i)) == lowerCase(key))
+            index = i;
     if (index < 0 && allDigits(key)) {
         const long number = key.size() > 9 ? -1 : std::strtol(key.c_str(), nullptr, 10);
         if (plugin.numParameters() < 1)
-            throw RenderError("parameter index " + key + ": the plug-in has no parameters");
+            throw UsageError("parameter index " + key + ": the plug-in has no parameters");
         if (number < 0 || number >= plugin.numParameters())
-            throw RenderError("parameter index " + key + " is out of range: the plug-in has " +
-                              std::to_string(plugin.numParameters()) + " parameters (0 to " +
-                              std::to_string(plugin.numParameters() - 1) + ")");
+            throw UsageError("parameter index " + key + " is out of range: the plug-in has " +
+                             std::to_string(plugin.numParameters()) + " parameters (0 to " +
+                             std::to_string(plugin.numParameters() - 1) + ")");
         index = static_cast<int>(number);
     }
     if (index < 0)
-        throw RenderError("unknown parameter '" + key + "' " +
-                          (plugin.numParameters() < 1
-                               ? "(the plug-in has no parameters)"
-                               : "(the plug-in has: " + knownNames(plugin) + ")"));
+        throw UsageError("unknown parameter '" + key + "' " +
+                         (plugin.numParameters() < 1
+                              ? "(the plug-in has no parameters)"
+                              : "(the plug-in has: " + knownNames(plugin) + ")"));
 
     // strtod in the C locale (never changed here): a dot is the decimal mark.
     const std::string name = plugin.parameterName(index);
@@ -128,10 +131,10 @@ ParameterSetting resolveSetting(const HostedPlugin& plugin, const std::string& t
     const double value = valueText.empty() ? 0.0 : std::strtod(valueText.c_str(), &end);
     if (valueText.empty() || end == nullptr || *end != '\0' || errno == ERANGE ||
         !std::isfinite(value))
-        throw RenderError("value '" + valueText + "' for parameter " + name + " is not a number");
+        throw UsageError("value '" + valueText + "' for parameter " + name + " is not a number");
     if (value < 0.0 || value > 1.0)
-        throw RenderError("value " + valueText + " for parameter " + name +
-                          " is outside the normalised range 0 to 1");
+        throw UsageError("value " + valueText + " for parameter " + name +
+                         " is outside the normalised range 0 to 1");
     ParameterSetting setting;
     setting.index = index;
     setting.value = static_cast<float>(value);

@@ -247,13 +247,14 @@ struct ContextDeleter {
 void checkPlotPath(const std::string& path) {
     const std::string ext = lowerExtension(path);
     if (ext != ".png" && ext != ".svg")
-        throw RenderError("--plot draws .png or .svg files, not " + path);
+        throw UsageError("--plot draws .png or .svg files, not " + path);
 }
 
-void writePlot(const std::string& path, const Envelope& envelope, double sampleRate,
-               const PlotLabels& labels) {
+std::unique_ptr<StagedFile> writePlot(const std::string& path, const Envelope& envelope,
+                                      double sampleRate, const PlotLabels& labels) {
     checkPlotPath(path);
-    StagedFile staged(path);
+    auto file = std::make_unique<StagedFile>(path);
+    StagedFile& staged = *file;
     staged.closeFd(); // cairo writes the file by name
     const bool svg = isSvg(path);
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
@@ -278,7 +279,7 @@ void writePlot(const std::string& path, const Envelope& envelope, double sampleR
     releaseFontCaches();
     if (status != CAIRO_STATUS_SUCCESS)
         throw RenderError("cannot write " + path + ": " + cairo_status_to_string(status));
-    staged.commit();
+    return file;
 }
 
 } // namespace mellix::render

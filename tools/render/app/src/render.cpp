@@ -157,14 +157,36 @@ std::vector<ParameterSetting> configurePlugin(HostedPlugin& plugin, const Render
         else
             plugin.setParameter(s.index, s.value);
     }
-    if (!options.presetOut.empty())
-        savePreset(plugin, options.presetOut);
     return timed;
+}
+
+std::unique_ptr<StagedFile> stagePreset(HostedPlugin& plugin, const RenderOptions& options) {
+    if (options.presetOut.empty())
+        return nullptr;
+    const std::vector<std::uint8_t> bytes = presetFileBytes(plugin, options.presetOut);
+    auto staged = std::make_unique<StagedFile>(options.presetOut);
+    writeStaged(*staged, bytes.data(), bytes.size());
+    staged->closeFd();
+    return staged;
+}
+
+void reportSummary(const RenderSummary& summary, const RenderOptions& options,
+                   const std::string& extra) {
+    if (options.quiet) {
+        const std::string warnings = formatWarnings(summary);
+        std::fputs(warnings.c_str(), stderr);
+    } else if (summary.output == "-") {
+        const std::string text = formatSummary(summary) + extra;
+        std::fputs(text.c_str(), stderr);
+    } else {
+        printText(formatSummary(summary) + extra);
+    }
 }
 
 RenderSummary renderSource(HostedPlugin& plugin, AudioSource& source, const std::string& outPath,
                            const RenderOptions& options, const std::string& plotPath,
-                           const PlotLabels& labels, const std::vector<ParameterSetting>& timed) {
+                           const PlotLabels& labels, const std::vector<ParameterSetting>& timed,
+                           const std::vector<StagedFile*>& together) {
     checkCanProcess(plugin, options.doublePrecision);
     if (!plotPath.empty())
         checkPlotPath(plotPath);
@@ -174,18 +196,20 @@ RenderSummary renderSource(HostedPlugin& plugin, AudioSource& source, const std:
     std::vector<std::int64_t> frames;
     for (const ParameterSetting& s : timed)
         frames.push_back(settingFrame(s, rate, expected));
-    AudioFileWriter writer(outPath, plugin.numOutputs(), static_cast<int>(rate), options.bits);
+    AudioFileWriter writer(outPath, plugin.numOutputs(), static_cast<int>(rate), options.bits,
+                           options.outputType.empty() ? "wav" : options.outputType);
 
     RenderSummary summary;
     summary.output = outPath;
     summary.sampleRate = rate;
     summary.inputChannels = source.channels();
     summary.integerFormat = writer.integerFormat();
+    summary.outputFormat = writer.sampleDescription();
     writer.checkLength(expected);
     std::unique_ptr<Envelope> envelope;
     if (!plotPath.empty())
         envelope = std::make_unique<Envelope>(expected, kPlotColumns);
-    const bool showBar = !options.quiet && expected > 0 &&
+    const bool showBar = !options.quiet && options.progress && expected > 0 &&
                          static_cast<double>(expected) / rate > kProgressMinimumSeconds;
     ProgressBar bar(expected, showBar);
 
@@ -202,9 +226,18 @@ RenderSummary renderSource(HostedPlugin& plugin, AudioSource& source, const std:
     plugin.stop();
     bar.finish();
 
+    writer.finish();
+    std::unique_ptr<StagedFile> plot;
     if (envelope)
-        writePlot(plotPath, *envelope, rate, labels);
-    writer.commit();
+        plot = writePlot(plotPath, *envelope, rate, labels);
+    CommitList outputs;
+    for (StagedFile* file : together)
+        if (file != nullptr)
+            outputs.add(*file);
+    if (plot)
+        outputs.add(*plot);
+    outputs.add(writer.stagedFile());
+    outputs.commitAll();
     summary.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return summary;
@@ -217,24 +250,20 @@ void renderFile(const RenderOptions& options, const std::string& inPath,
     if (!options.plotPath.empty())
         checkPlotPath(options.plotPath);
     const std::unique_ptr<HostedPlugin> plugin = openPlugin(options.pluginPath);
-    // The preset holds the state the render starts from, and is written
-    // once the render has succeeded: a failed run leaves no new file.
-    RenderOptions configured = options;
-    configured.presetOut.clear();
-    const std::vector<ParameterSetting> timed = configurePlugin(*plugin, configured);
-    std::vector<std::uint8_t> preset;
-    if (!options.presetOut.empty())
-        preset = presetFileBytes(*plugin, options.presetOut);
+    // The preset holds the state the render starts from; it is written now
+    // and put in place with OUT once the render has succeeded, so a failed
+    // run changes neither.
+    const std::vector<ParameterSetting> timed = configurePlugin(*plugin, options);
+    const std::unique_ptr<StagedFile> preset = stagePreset(*plugin, options);
     PlotLabels labels;
-    labels.title = plugin->name() + ": " + fileName(inPath) + " -> " + fileName(outPath);
+    labels.title = plugin->name() + ": " + fileName(reader.name()) + " -> " +
+                   (outPath == "-" ? "standard output" : fileName(outPath));
     labels.subtitle =
         parameterSummary(*plugin, timed) + (options.doublePrecision ? ", 64-bit" : "");
-    RenderSummary summary =
-        renderSource(*plugin, reader, outPath, options, options.plotPath, labels, timed);
-    summary.input = inPath;
-    if (!options.presetOut.empty())
-        writeFileAtomically(options.presetOut, preset.data(), preset.size());
-    printText(formatSummary(summary));
+    RenderSummary summary = renderSource(*plugin, reader, outPath, options, options.plotPath,
+                                         labels, timed, {preset.get()});
+    summary.input = reader.name();
+    reportSummary(summary, options);
 }
 
 } // namespace mellix::render

@@ -32,8 +32,11 @@ std::vector<std::string> renderArguments(const RenderOptions& o) {
     option("--block", std::to_string(o.blockSize));
     option("--tail", exactText(o.tailSeconds));
     option("--plot", o.plotPath);
+    option("--type", o.outputType);
     if (o.quiet)
         args.push_back("--quiet");
+    if (!o.progress)
+        args.push_back("--no-progress");
     return args;
 }
 

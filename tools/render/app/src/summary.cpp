@@ -42,6 +42,43 @@ std::string dbfsText(double amplitude) {
     return text;
 }
 
+std::vector<SummaryWarning> summaryWarnings(const RenderSummary& s) {
+    std::vector<SummaryWarning> warnings;
+    char line[256];
+    for (const auto& [name, level] :
+         {std::pair{"input", &s.inputLevel}, {"output", &s.outputLevel}})
+        if (level->nonFinite() > 0) {
+            std::snprintf(line, sizeof line, "%llu %s samples are NaN or infinite (left out above)",
+                          static_cast<unsigned long long>(level->nonFinite()), name);
+            warnings.push_back({"warning", line});
+        }
+    const auto overs = static_cast<unsigned long long>(s.outputLevel.overs());
+    if (overs > 0) {
+        const std::string peak = dbfsText(s.outputLevel.peak());
+        if (!s.integerFormat.empty()) {
+            std::snprintf(line, sizeof line,
+                          "%llu samples beyond 0 dBFS (peak +%s), clipped in the %s file", overs,
+                          peak.c_str(), s.integerFormat.c_str());
+            warnings.push_back({"clipped", line});
+        } else {
+            std::snprintf(line, sizeof line,
+                          "output peaks at +%s: %llu samples beyond 0 dBFS, kept in the %s file "
+                          "(they clip wherever it is turned into integers)",
+                          peak.c_str(), overs, s.outputFormat.c_str());
+            warnings.push_back({"over", line});
+        }
+    }
+    return warnings;
+}
+
+std::string formatWarnings(const RenderSummary& s) {
+    std::string text;
+    for (const SummaryWarning& w : summaryWarnings(s))
+        text += "mellix-render: " + s.output + ": " + (w.label == "warning" ? "" : w.label + ": ") +
+                w.text + "\n";
+    return text;
+}
+
 std::string formatSummary(const RenderSummary& s) {
     const double duration = static_cast<double>(s.inputFrames) / s.sampleRate;
     const double tail = static_cast<double>(s.tailFrames) / s.sampleRate;
@@ -61,18 +98,8 @@ std::string formatSummary(const RenderSummary& s) {
     std::snprintf(line, sizeof line, "  output    peak %-14s RMS %s\n",
                   dbfsText(s.outputLevel.peak()).c_str(), dbfsText(s.outputLevel.rms()).c_str());
     text += line;
-    for (const auto& [name, level] :
-         {std::pair{"input", &s.inputLevel}, {"output", &s.outputLevel}})
-        if (level->nonFinite() > 0) {
-            std::snprintf(line, sizeof line,
-                          "  warning   %llu %s samples are NaN or infinite (left out above)\n",
-                          static_cast<unsigned long long>(level->nonFinite()), name);
-            text += line;
-        }
-    if (!s.integerFormat.empty() && s.outputLevel.overs() > 0) {
-        std::snprintf(
-            line, sizeof line, "  clipped   %llu samples beyond 0 dBFS, clipped in the %s file\n",
-            static_cast<unsigned long long>(s.outputLevel.overs()), s.integerFormat.c_str());
+    for (const SummaryWarning& w : summaryWarnings(s)) {
+        std::snprintf(line, sizeof line, "  %-9s %s\n", w.label.c_str(), w.text.c_str());
         text += line;
     }
     const double speed = s.seconds > 0.0 ? (duration + tail) / s.seconds : 0.0;

@@ -14,6 +14,8 @@ void HostedPlugin::start(double sampleRate, int maxBlock, bool doublePrecision) 
     doubleOut.assign(floatOut.size(), nullptr);
     position = 0;
     nextScheduled = 0;
+    blockChanges.clear();
+    blockChanges.reserve(scheduled.size());
     startProcessing(sampleRate, maxBlock, doublePrecision);
 }
 
@@ -26,11 +28,30 @@ void HostedPlugin::setParameterAt(std::int64_t frame, int index, float value) {
     const auto at = std::upper_bound(scheduled.begin(), scheduled.end(), frame,
                                      [](std::int64_t f, const Change& c) { return f < c.frame; });
     scheduled.insert(at, Change{frame, index, value});
+    blockChanges.reserve(scheduled.size());
+}
+
+// The block whole, with the changes before its end; one at a frame already
+// passed applies at the block's first frame.
+template <typename Sample>
+void HostedPlugin::passChanges(Sample** inputs, Sample** outputs, int frames) {
+    blockChanges.clear();
+    while (nextScheduled < scheduled.size() && scheduled[nextScheduled].frame < position + frames) {
+        const Change& c = scheduled[nextScheduled++];
+        blockChanges.push_back(
+            {static_cast<int>(std::max<std::int64_t>(c.frame - position, 0)), c.index, c.value});
+    }
+    processWithChanges(inputs, outputs, frames, blockChanges);
+    position += frames;
 }
 
 template <typename Sample>
 void HostedPlugin::split(Sample** inputs, Sample** outputs, int frames, std::vector<Sample*>& in,
                          std::vector<Sample*>& out) {
+    if (takesChangesInBlock()) {
+        passChanges(inputs, outputs, frames);
+        return;
+    }
     for (int done = 0; done < frames;) {
         while (nextScheduled < scheduled.size() && scheduled[nextScheduled].frame <= position) {
             setParameter(scheduled[nextScheduled].index, scheduled[nextScheduled].value);
@@ -60,6 +81,14 @@ void HostedPlugin::process(float** inputs, float** outputs, int frames) {
 
 void HostedPlugin::process(double** inputs, double** outputs, int frames) {
     split(inputs, outputs, frames, doubleIn, doubleOut);
+}
+
+std::string HostedPlugin::parameterSymbol(int index) const {
+    std::string symbol;
+    for (const char c : parameterName(index))
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            symbol += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return symbol;
 }
 
 std::string presetIdText(std::int32_t id) {

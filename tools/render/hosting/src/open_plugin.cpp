@@ -1,6 +1,7 @@
 // Which host a --plugin argument needs: a directory named *.vst3 is a VST3
 // bundle, another directory an LV2 bundle, a URI names an installed LV2
-// plug-in, anything else is a VST 2.4 library.
+// plug-in, a .clap file is a CLAP module, anything else is a VST 2.4 library.
+#include "clap/clap_plugin.h"
 #include "hosting/hosted_plugin.h"
 #include "lv2/lv2_plugin.h"
 #include "vst2/vst2_plugin.h"
@@ -42,6 +43,8 @@ std::unique_ptr<HostedPlugin> openPlugin(const std::string& where) {
     }
     if (looksLikeUri(where) && !std::filesystem::exists(where, error))
         return std::make_unique<Lv2Plugin>(where, false);
+    if (std::filesystem::path(where).extension() == ".clap")
+        return std::make_unique<ClapPlugin>(where);
     return std::make_unique<Vst2Plugin>(where);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,15 +40,67 @@ void requireChunks(HostedPlugin& plugin, const std::string& path) {
                           " holds an opaque chunk, but the plug-in does not take chunks");
 }
 
+float littleEndianFloat(std::span<const std::uint8_t> bytes, std::size_t at) {
+    std::uint32_t bits = 0;
+    for (std::size_t b = 0; b < 4; ++b)
+        bits |= static_cast<std::uint32_t>(bytes[at + b]) << (8 * b);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Whether the plug-in's chunk is its parameter values as little-endian
+// floats in index order (the Mellix builds' layout), seen from the chunk it
+// hands out now: then the values in a chunk to restore can be checked.
+bool chunkHoldsParameterValues(const HostedPlugin& plugin, StateScope scope) {
+    const std::vector<std::uint8_t> now = plugin.state(scope);
+    if (plugin.numParameters() < 1 ||
+        now.size() != 4 * static_cast<std::size_t>(plugin.numParameters()))
+        return false;
+    for (int i = 0; i < plugin.numParameters(); ++i) {
+        const float held = littleEndianFloat(now, 4 * static_cast<std::size_t>(i));
+        const float shown = plugin.parameter(i);
+        if (std::memcmp(&held, &shown, sizeof held) != 0)
+            return false;
+    }
+    return true;
+}
+
+std::string valueText(float value) {
+    return std::isnan(value) ? "nan" : std::to_string(value);
+}
+
+// A NaN restored as a parameter makes every output sample NaN, and an
+// infinite one stands for no setting at all: a preset holding either is
+// damaged. Checked in the chunk where its layout is known, and in what the
+// plug-in reports once restored.
+void checkRestoredValues(const HostedPlugin& plugin, const std::string& path) {
+    for (int i = 0; i < plugin.numParameters(); ++i)
+        if (!std::isfinite(plugin.parameter(i)))
+            throw RenderError("preset " + path + " refused: value " +
+                              valueText(plugin.parameter(i)) + " for parameter " +
+                              plugin.parameterName(i) + " is not a finite number");
+}
+
 // A plug-in that checks the chunk itself refuses it by throwing; the message
 // then names the file.
 void restoreChunk(HostedPlugin& plugin, std::span<const std::uint8_t> chunk, StateScope scope,
                   const std::string& path) {
+    if (chunk.size() == 4 * static_cast<std::size_t>(plugin.numParameters()) &&
+        chunkHoldsParameterValues(plugin, scope))
+        for (int i = 0; i < plugin.numParameters(); ++i) {
+            const float value = littleEndianFloat(chunk, 4 * static_cast<std::size_t>(i));
+            if (!std::isfinite(value))
+                throw RenderError("preset " + path + " refused: value " + valueText(value) +
+                                  " for parameter " + plugin.parameterName(i) +
+                                  " is not a finite number");
+        }
     try {
         plugin.setState(chunk, scope);
     } catch (const RenderError& e) {
         throw RenderError("preset " + path + " refused: " + e.what());
     }
+    checkRestoredValues(plugin, path);
 }
 
 void applyProgram(HostedPlugin& plugin, const FxProgram& program, const std::string& path) {
@@ -59,9 +112,8 @@ void applyProgram(HostedPlugin& plugin, const FxProgram& program, const std::str
     // sample: a list value is held to the range --set accepts.
     for (std::size_t i = 0; i < program.params.size(); ++i)
         if (!(program.params[i] >= 0.0f && program.params[i] <= 1.0f))
-            throw RenderError("preset " + path + " refused: value " +
-                              std::to_string(program.params[i]) + " for parameter " +
-                              plugin.parameterName(static_cast<int>(i)) +
+            throw RenderError("preset " + path + " refused: value " + valueText(program.params[i]) +
+                              " for parameter " + plugin.parameterName(static_cast<int>(i)) +
                               " is outside the normalised range 0 to 1");
     for (std::size_t i = 0; i < program.params.size(); ++i)
         plugin.setParameter(static_cast<int>(i), program.params[i]);
@@ -156,7 +208,11 @@ FxPreset capturePreset(HostedPlugin& plugin, bool bank) {
 } // namespace
 
 void loadPreset(HostedPlugin& plugin, const std::string& path) {
-    const std::vector<std::uint8_t> bytes = readWholeFile(path);
+    loadPresetBytes(plugin, readWholeFile(path), path);
+}
+
+void loadPresetBytes(HostedPlugin& plugin, std::span<const std::uint8_t> bytes,
+                     const std::string& path) {
     const std::string ext = lowerExtension(path);
     if (ext == ".fxp" || ext == ".fxb" || startsLikeFxPreset(bytes)) {
         FxPreset preset;
@@ -175,7 +231,7 @@ void loadPreset(HostedPlugin& plugin, const std::string& path) {
         throw RenderError("preset " + path + " has the wrong size for a raw state chunk: " +
                           std::to_string(bytes.size()) + " bytes, the plug-in's state is " +
                           std::to_string(expected) + " (or give a .fxp or .fxb file)");
-    plugin.setState(bytes, StateScope::Bank);
+    restoreChunk(plugin, bytes, StateScope::Bank, path);
 }
 
 std::vector<std::uint8_t> presetFileBytes(HostedPlugin& plugin, const std::string& path) {

@@ -18,6 +18,7 @@ struct CommandLine {
     std::string outputDir;
     std::string demoPath;
     int jobs = 1;
+    bool jobsGiven = false; // -j was on the command line
     bool info = false;
 };
 
@@ -25,7 +26,11 @@ struct CommandLine {
 void addOptions(CLI::App& app, CommandLine& c);
 
 // After parsing: the default plug-in, --bits read, the ranges checked.
-// Throws RenderError.
+// Throws UsageError.
 void completeOptions(CommandLine& c);
+
+// For an option the command line does not know (as given, with or without
+// "=value"), the nearest one `app` has, or empty when none is near.
+std::string nearestOption(const CLI::App& app, const std::string& given);
 
 } // namespace mellix::render

@@ -1,5 +1,5 @@
 // --set NAME=VALUE[@TIME]: finding a parameter by the name the plug-in
-// reports (ignoring case) or by index, reading its normalised value, and
+// reports, its symbol (both ignoring case) or its index, reading its normalised value, and
 // when it applies: from the start, or from a frame (123f, or a bare 123) or
 // a time in seconds (1.5s) of the render on.
 #pragma once
@@ -26,7 +26,7 @@ struct ParameterSetting {
     bool timed() const { return at.unit != SettingTime::Unit::Start; }
 };
 
-// Resolves one setting against the plug-in; throws RenderError.
+// Resolves one setting against the plug-in; throws UsageError.
 ParameterSetting resolveSetting(const HostedPlugin& plugin, const std::string& text);
 
 // Whether the text of a --set carries a time (without checking the rest).

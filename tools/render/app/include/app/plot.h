@@ -3,7 +3,9 @@
 #pragma once
 
 #include "app/envelope.h"
+#include "media/staged_file.h"
 
+#include <memory>
 #include <string>
 
 namespace mellix::render {
@@ -16,10 +18,11 @@ struct PlotLabels {
 // The number of envelope columns a plot draws.
 inline constexpr std::size_t kPlotColumns = 1080;
 
-// Refuses a plot name that is neither .png nor .svg; throws RenderError.
+// Refuses a plot name that is neither .png nor .svg; throws UsageError.
 void checkPlotPath(const std::string& path);
-// Draws the plot into `path` (staged: nothing appears unless complete).
-void writePlot(const std::string& path, const Envelope& envelope, double sampleRate,
-               const PlotLabels& labels);
+// Draws the plot for `path` into a staged file, finished but not yet in
+// place: the caller commits it with the render's other outputs.
+std::unique_ptr<StagedFile> writePlot(const std::string& path, const Envelope& envelope,
+                                      double sampleRate, const PlotLabels& labels);
 
 } // namespace mellix::render

@@ -8,23 +8,37 @@
 #include "app/summary.h"
 #include "hosting/hosted_plugin.h"
 #include "media/audio_stream.h"
+#include "media/staged_file.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace mellix::render {
 
-// Restores --preset, applies every untimed --set in order, then writes
-// --save-preset (the state the render starts from). Returns the timed
-// settings, which the render applies at their frames.
+// Restores --preset and applies every untimed --set in order. Returns the
+// timed settings, which the render applies at their frames.
 std::vector<ParameterSetting> configurePlugin(HostedPlugin& plugin, const RenderOptions& options);
+
+// --save-preset, written now (the state the render starts from) under its
+// temporary name, to be put in place with the run's other outputs; null
+// when none is asked for. Creating it checks that its folder takes files.
+std::unique_ptr<StagedFile> stagePreset(HostedPlugin& plugin, const RenderOptions& options);
 
 // Renders `source` through `plugin` (already configured) into `outPath`,
 // applying `timed` at their frames and drawing `plotPath` if not empty.
-// Nothing appears unless all succeeds.
+// Nothing appears unless all succeeds: then OUT, the plot and every file of
+// `together` (finished, not yet in place) are put in place at once.
 RenderSummary renderSource(HostedPlugin& plugin, AudioSource& source, const std::string& outPath,
                            const RenderOptions& options, const std::string& plotPath,
-                           const PlotLabels& labels, const std::vector<ParameterSetting>& timed);
+                           const PlotLabels& labels, const std::vector<ParameterSetting>& timed,
+                           const std::vector<StagedFile*>& together = {});
+
+// Prints the summary as the options ask: on standard output (standard error
+// when the audio goes there), or with --quiet only its warnings, on
+// standard error. `extra` follows the summary.
+void reportSummary(const RenderSummary& summary, const RenderOptions& options,
+                   const std::string& extra = "");
 
 // The whole job for one file: checks, loads the plug-in, configures it,
 // renders, saves --save-preset, and prints the summary. Throws RenderError.

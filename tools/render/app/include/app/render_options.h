@@ -21,7 +21,9 @@ struct RenderOptions {
     int blockSize = 512;
     double tailSeconds = 0.0;
     std::string plotPath;
+    std::string outputType; // --type: what "-" as OUT writes, wav (when empty) or raw
     bool quiet = false;
+    bool progress = true; // the bar; batch workers that run side by side draw none
 
     bool operator==(const RenderOptions&) const = default;
 };

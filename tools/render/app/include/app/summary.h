@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mellix::render {
 
@@ -42,9 +43,20 @@ struct RenderSummary {
     LevelMeter outputLevel;
     double seconds = 0.0;      // wall-clock time of the render
     std::string integerFormat; // "16-bit" etc. when OUT holds integers, else empty
+    std::string outputFormat;  // what OUT holds: "32-bit float", "16-bit", ".ogg"
 };
+
+// What the user should know about a render even when told to be quiet:
+// non-finite samples, and output beyond full scale.
+struct SummaryWarning {
+    std::string label; // "warning", "clipped", "over"
+    std::string text;
+};
+std::vector<SummaryWarning> summaryWarnings(const RenderSummary& summary);
 
 // The summary as printed: several lines, ending in a newline.
 std::string formatSummary(const RenderSummary& summary);
+// The warnings alone, one "mellix-render: OUT: ..." line each, for --quiet.
+std::string formatWarnings(const RenderSummary& summary);
 
 } // namespace mellix::render

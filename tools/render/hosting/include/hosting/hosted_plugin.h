@@ -49,6 +49,9 @@ class HostedPlugin {
     // Parameters, by index, with normalised values 0..1.
     virtual int numParameters() const = 0;
     virtual std::string parameterName(int index) const = 0;
+    // A stable machine name: LV2's port symbol; for formats without one, the
+    // name's letters and digits in lower case ("Dry/Wet": "drywet").
+    virtual std::string parameterSymbol(int index) const;
     virtual std::string parameterLabel(int index) const = 0;
     virtual std::string parameterDisplay(int index) const = 0;
     virtual float parameter(int index) const = 0;
@@ -97,6 +100,18 @@ class HostedPlugin {
     virtual void processBlock(float** inputs, float** outputs, int frames) = 0;
     virtual void processBlock(double** inputs, double** outputs, int frames) = 0;
 
+    // A format that takes parameter changes inside a block (CLAP's timed
+    // events) says so, and then gets every block whole, with the changes
+    // that fall in it (frames counted from the block's start, in order).
+    struct BlockChange {
+        int frame;
+        int index;
+        float value;
+    };
+    virtual bool takesChangesInBlock() const { return false; }
+    virtual void processWithChanges(float**, float**, int, std::span<const BlockChange>) {}
+    virtual void processWithChanges(double**, double**, int, std::span<const BlockChange>) {}
+
   private:
     struct Change {
         std::int64_t frame;
@@ -106,6 +121,7 @@ class HostedPlugin {
     template <typename Sample>
     void split(Sample** inputs, Sample** outputs, int frames, std::vector<Sample*>& in,
                std::vector<Sample*>& out);
+    template <typename Sample> void passChanges(Sample** inputs, Sample** outputs, int frames);
 
     std::string where;
     std::vector<Change> scheduled; // by frame, then in the order given
@@ -113,12 +129,13 @@ class HostedPlugin {
     std::int64_t position = 0;
     std::vector<float*> floatIn, floatOut;
     std::vector<double*> doubleIn, doubleOut;
+    std::vector<BlockChange> blockChanges; // sized at start(), for passChanges
 };
 
 // Opens `where`: a directory named *.vst3 (a VST3 bundle), another directory
 // (an LV2 bundle), a URI such as urn:... (an LV2 plug-in found on LV2_PATH or
-// the default LV2 folders), otherwise a VST 2.4 library. Throws RenderError
-// with one clear message.
+// the default LV2 folders), a .clap file (a CLAP module), otherwise a VST 2.4
+// library. Throws RenderError with one clear message.
 std::unique_ptr<HostedPlugin> openPlugin(const std::string& where);
 
 // A preset id as text: "'mell' (0x6D656C6C)", or "'????'" when unprintable.

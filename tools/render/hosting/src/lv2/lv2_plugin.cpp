@@ -154,6 +154,10 @@ std::string Lv2Plugin::parameterName(int index) const {
     return controls[static_cast<std::size_t>(index)].name;
 }
 
+std::string Lv2Plugin::parameterSymbol(int index) const {
+    return controls[static_cast<std::size_t>(index)].symbol;
+}
+
 std::string Lv2Plugin::parameterDisplay(int index) const {
     return valueText(controls[static_cast<std::size_t>(index)].value);
 }
@@ -185,7 +189,8 @@ std::vector<std::uint8_t> Lv2Plugin::state(StateScope) const {
 }
 
 // Each value is held to its port's range, as a restore of the VST 2.4
-// build's chunk holds it to 0..1; a NaN passes, as it does there.
+// build's chunk holds it to 0..1; a value that is not a number at all is
+// refused, since no port can hold it.
 void Lv2Plugin::setState(std::span<const std::uint8_t> bytes, StateScope) {
     if (bytes.size() != 4 * controls.size())
         throw RenderError("the state of LV2 plug-in " + location() + " is " +
@@ -199,6 +204,8 @@ void Lv2Plugin::setState(std::span<const std::uint8_t> bytes, StateScope) {
                     << (8 * b);
         float value = 0.0f;
         std::memcpy(&value, &bits, sizeof value);
+        if (std::isnan(value))
+            throw RenderError("value nan for " + controls[i].name + " is not a number");
         Control& c = controls[i];
         c.value = value < c.minimum ? c.minimum : value > c.maximum ? c.maximum : value;
     }

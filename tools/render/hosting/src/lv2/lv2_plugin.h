@@ -27,6 +27,7 @@ class Lv2Plugin final : public HostedPlugin {
 
     int numParameters() const override { return static_cast<int>(controls.size()); }
     std::string parameterName(int index) const override;
+    std::string parameterSymbol(int index) const override;
     std::string parameterLabel(int) const override { return {}; }
     std::string parameterDisplay(int index) const override;
     float parameter(int index) const override;

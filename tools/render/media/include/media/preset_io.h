@@ -5,6 +5,7 @@
 #include "hosting/hosted_plugin.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace mellix::render {
 // Restores state from `path`: a .fxp/.fxb file (any file starting like one),
 // otherwise the raw chunk the plug-in hands out. Throws RenderError.
 void loadPreset(HostedPlugin& plugin, const std::string& path);
+// The same from the file's bytes; `path` names it in messages and its
+// extension says whether it is a .fxp/.fxb file.
+void loadPresetBytes(HostedPlugin& plugin, std::span<const std::uint8_t> bytes,
+                     const std::string& path);
 
 // Writes the plug-in's state: .fxp a program, .fxb a bank, any other name
 // the raw chunk. Written in the chunk form when the plug-in keeps its

@@ -1,0 +1,35 @@
+// One main stereo port each way, 32-bit or 64-bit samples, and the two a
+// pair that may share buffers (the processor reads a frame's inputs before
+// it writes its outputs).
+#include "formats/clap/extensions.h"
+
+#include "formats/common/host_text.h"
+
+namespace mellix::clap {
+
+namespace {
+
+constexpr clap_id kMainPortId = 0;
+
+std::uint32_t CLAP_ABI portCount(const clap_plugin*, bool) {
+    return 1;
+}
+
+bool CLAP_ABI portInfo(const clap_plugin*, std::uint32_t index, bool isInput,
+                       clap_audio_port_info* info) {
+    if (index != 0 || info == nullptr)
+        return false;
+    info->id = kMainPortId;
+    formats::copyHostText(info->name, isInput ? "Input" : "Output", CLAP_NAME_SIZE - 1);
+    info->flags = CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS;
+    info->channel_count = 2;
+    info->port_type = CLAP_PORT_STEREO;
+    info->in_place_pair = kMainPortId;
+    return true;
+}
+
+} // namespace
+
+const clap_plugin_audio_ports kAudioPorts{portCount, portInfo};
+
+} // namespace mellix::clap

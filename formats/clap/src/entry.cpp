@@ -1,0 +1,39 @@
+// The module's one export: the entry record. init and deinit are counted, as
+// hosts may nest them; there is no work behind them.
+#include "abi/clap/plugin.h"
+#include "formats/clap/plugin.h"
+#include "formats/common/export.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace mellix::clap {
+
+namespace {
+
+std::mutex initLock;
+int initCount = 0;
+
+bool CLAP_ABI entryInit(const char*) {
+    const std::lock_guard<std::mutex> hold(initLock);
+    ++initCount;
+    return true;
+}
+
+void CLAP_ABI entryDeinit() {
+    const std::lock_guard<std::mutex> hold(initLock);
+    if (initCount > 0)
+        --initCount;
+}
+
+const void* CLAP_ABI entryFactory(const char* id) {
+    if (id != nullptr && std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0)
+        return &kFactory;
+    return nullptr;
+}
+
+} // namespace
+} // namespace mellix::clap
+
+MELLIX_EXPORT const clap_plugin_entry clap_entry{
+    CLAP_VERSION, mellix::clap::entryInit, mellix::clap::entryDeinit, mellix::clap::entryFactory};

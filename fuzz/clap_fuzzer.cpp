@@ -1,0 +1,525 @@
+// libFuzzer target: random CLAP host traffic through the module's own entry
+// record, one plug-in per input. Call orders (right and wrong), event lists
+// of every shape, buffers of every shape, byte streams that move any number
+// of bytes or fail, and null pointers wherever the interface lets a host
+// pass them. After every call the host-visible invariants are checked; any
+// breach aborts, and so does any AddressSanitizer or UndefinedBehavior-
+// Sanitizer report.
+#include "abi/clap/audio_ports.h"
+#include "abi/clap/params.h"
+#include "abi/clap/plugin.h"
+#include "abi/clap/state.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+extern "C" const clap_plugin_entry clap_entry;
+
+namespace mellix::fuzz {
+namespace {
+
+constexpr int kMaxCalls = 150;
+constexpr std::uint32_t kMaxFrames = 2048;
+constexpr std::size_t kGuard = 4;
+// Input samples up to this size leave the output gain room to stay finite.
+constexpr double kInputRange = 1e30;
+
+const char* currentCall = "creation";
+
+[[noreturn]] void finding(const char* what) {
+    std::fprintf(stderr, "==== finding after %s: %s\n", currentCall, what);
+    std::abort();
+}
+
+void check(bool condition, const char* what) {
+    if (!condition)
+        finding(what);
+}
+
+double pickValue(FuzzedDataProvider& in) {
+    switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+    case 0:
+    case 1:
+        return in.ConsumeFloatingPointInRange(0.0, 1.0);
+    case 2:
+        return in.PickValueInArray({0.0, 1.0, -0.0, 0.5, std::nextafter(1.0, 2.0), -1e-300});
+    case 3:
+        return in.PickValueInArray({std::nan(""), -std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, 5e-324,
+                                    static_cast<double>(std::numeric_limits<float>::max()) * 2});
+    default:
+        return std::bit_cast<double>(in.ConsumeIntegral<std::uint64_t>());
+    }
+}
+
+// The host record: it may offer the params extension, and logs rescans.
+struct Host {
+    clap_host record{};
+    clap_host_params params{};
+    bool offerParams = true;
+    bool inCreate = false;
+    int rescans = 0;
+};
+
+Host& hostOf(const clap_host* h) {
+    return *static_cast<Host*>(h->host_data);
+}
+
+const void* CLAP_ABI hostExtension(const clap_host* h, const char* id) {
+    Host& host = hostOf(h);
+    check(!host.inCreate, "the plug-in called its host during create_plugin");
+    if (host.offerParams && id != nullptr && std::strcmp(id, CLAP_EXT_PARAMS) == 0)
+        return &host.params;
+    return nullptr;
+}
+
+void CLAP_ABI hostRequest(const clap_host*) {
+    finding("the plug-in asked for a restart, processing or a callback");
+}
+
+void CLAP_ABI hostRescan(const clap_host* h, std::uint32_t flags) {
+    check(flags == CLAP_PARAM_RESCAN_VALUES, "a rescan other than values");
+    ++hostOf(h).rescans;
+}
+
+void CLAP_ABI hostClear(const clap_host*, clap_id, std::uint32_t) {
+    finding("the plug-in cleared automation");
+}
+
+// Events in storage of the largest kind each, whatever size they claim, so
+// that a plug-in reading `size` bytes stays inside.
+struct Events {
+    std::vector<std::array<unsigned char, 64>> storage;
+    std::vector<bool> nulls; // get() answers null there
+    clap_input_events list{this, size, get};
+
+    static std::uint32_t CLAP_ABI size(const clap_input_events* l) {
+        return static_cast<std::uint32_t>(static_cast<Events*>(l->ctx)->storage.size());
+    }
+    static const clap_event_header* CLAP_ABI get(const clap_input_events* l, std::uint32_t i) {
+        auto* self = static_cast<Events*>(l->ctx);
+        if (i >= self->storage.size() || self->nulls[i])
+            return nullptr;
+        return reinterpret_cast<const clap_event_header*>(self->storage[i].data());
+    }
+};
+
+bool CLAP_ABI pushNothing(const clap_output_events*, const clap_event_header*) {
+    finding("the plug-in pushed an output event");
+}
+
+struct Stream {
+    std::vector<unsigned char> bytes;
+    std::size_t position = 0;
+    std::uint64_t perCall = 1;
+    std::int64_t failAt = -1; // the call with this number answers -1
+    std::int64_t zeroAt = -1; // a write call with this number answers 0
+    int calls = 0;
+};
+
+std::int64_t CLAP_ABI streamRead(const clap_istream* s, void* buffer, std::uint64_t size) {
+    auto& st = *static_cast<Stream*>(s->ctx);
+    check(size > 0 && buffer != nullptr, "a read of nothing");
+    check(st.calls < 1000, "the load keeps reading");
+    if (st.calls++ == st.failAt)
+        return -1;
+    const auto n = static_cast<std::size_t>(
+        std::min<std::uint64_t>({size, st.perCall, st.bytes.size() - st.position}));
+    if (n > 0)
+        std::memcpy(buffer, st.bytes.data() + st.position, n);
+    st.position += n;
+    return static_cast<std::int64_t>(n);
+}
+
+std::int64_t CLAP_ABI streamWrite(const clap_ostream* s, const void* buffer, std::uint64_t size) {
+    auto& st = *static_cast<Stream*>(s->ctx);
+    check(size > 0 && buffer != nullptr, "a write of nothing");
+    check(st.calls < 1000, "the save keeps writing");
+    const int call = st.calls++;
+    if (call == st.failAt)
+        return -1;
+    if (call == st.zeroAt)
+        return 0;
+    const auto n = static_cast<std::size_t>(std::min(size, st.perCall));
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    st.bytes.insert(st.bytes.end(), bytes, bytes + n);
+    return static_cast<std::int64_t>(n);
+}
+
+class Session {
+  public:
+    explicit Session(FuzzedDataProvider& in) {
+        check(clap_entry.init("/fuzz/Mellix.clap"), "init refused");
+        factory =
+            static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
+        check(factory != nullptr, "no factory");
+        host.record.clap_version = CLAP_VERSION;
+        host.record.host_data = &host;
+        host.record.name = "fuzz";
+        host.record.version = "1";
+        host.record.get_extension = in.ConsumeBool() ? hostExtension : nullptr;
+        host.record.request_restart = hostRequest;
+        host.record.request_process = hostRequest;
+        host.record.request_callback = hostRequest;
+        host.params = {in.ConsumeBool() ? hostRescan : nullptr, hostClear, hostRequest};
+        host.offerParams = in.ConsumeBool();
+        host.inCreate = true;
+        plugin = factory->create_plugin(factory, &host.record, "com.tallowpine.mellix");
+        host.inCreate = false;
+        check(plugin != nullptr, "creation failed");
+        check(plugin->desc == factory->get_plugin_descriptor(factory, 0), "another descriptor");
+        params =
+            static_cast<const clap_plugin_params*>(plugin->get_extension(plugin, "clap.params"));
+        state = static_cast<const clap_plugin_state*>(plugin->get_extension(plugin, "clap.state"));
+        ports = static_cast<const clap_plugin_audio_ports*>(
+            plugin->get_extension(plugin, "clap.audio-ports"));
+        check(params && state && ports, "an extension is missing");
+        checkInvariants();
+    }
+
+    ~Session() {
+        if (plugin != nullptr) {
+            currentCall = "the final destroy";
+            plugin->destroy(plugin);
+        }
+        clap_entry.deinit();
+    }
+
+    bool step(FuzzedDataProvider& in) {
+        switch (in.ConsumeIntegralInRange<int>(0, 14)) {
+        case 0:
+            currentCall = "init";
+            check(plugin->init(plugin), "init refused");
+            break;
+        case 1:
+            activate(in);
+            break;
+        case 2:
+            currentCall = "deactivate";
+            plugin->deactivate(plugin);
+            active = false;
+            break;
+        case 3:
+            currentCall = "start_processing";
+            check(plugin->start_processing(plugin) == active, "start_processing's answer");
+            break;
+        case 4:
+            currentCall = "stop_processing";
+            plugin->stop_processing(plugin);
+            break;
+        case 5:
+            currentCall = "reset";
+            plugin->reset(plugin);
+            break;
+        case 6:
+        case 7:
+            process<float>(in);
+            break;
+        case 8:
+            process<double>(in);
+            break;
+        case 9:
+            flush(in);
+            break;
+        case 10:
+            texts(in);
+            break;
+        case 11:
+            save(in);
+            break;
+        case 12:
+            load(in);
+            break;
+        case 13:
+            queries(in);
+            break;
+        default:
+            if (in.ConsumeIntegralInRange<int>(0, 7) == 0) {
+                currentCall = "destroy";
+                plugin->destroy(plugin);
+                plugin = nullptr;
+                return false;
+            }
+            currentCall = "nested entry init";
+            check(clap_entry.init(nullptr), "nested init refused");
+            clap_entry.deinit();
+            break;
+        }
+        checkInvariants();
+        return true;
+    }
+
+  private:
+    Host host;
+    const clap_plugin_factory* factory = nullptr;
+    const clap_plugin* plugin = nullptr;
+    const clap_plugin_params* params = nullptr;
+    const clap_plugin_state* state = nullptr;
+    const clap_plugin_audio_ports* ports = nullptr;
+    bool active = false;
+
+    // Values a host reads back are always within the declared range.
+    void checkInvariants() {
+        for (clap_id id = 0; id < 3; ++id) {
+            double v = -1.0;
+            check(params->get_value(plugin, id, &v), "get_value refused a known id");
+            check(v >= 0.0 && v <= 1.0, "a value outside 0..1, or NaN");
+        }
+    }
+
+    void activate(FuzzedDataProvider& in) {
+        currentCall = "activate";
+        const double rate =
+            in.ConsumeBool()
+                ? in.PickValueInArray({44100.0, 48000.0, 8000.0, 768000.0, 1234.5678, 96000.0})
+                : pickValue(in) * 1e6;
+        const bool answered = plugin->activate(plugin, rate, 1, kMaxFrames);
+        if (active)
+            check(!answered, "activated twice");
+        active = active || answered;
+    }
+
+    Events events(FuzzedDataProvider& in, std::uint32_t frames) {
+        Events list;
+        const int count = in.ConsumeIntegralInRange<int>(0, 12);
+        std::uint32_t time = 0;
+        for (int i = 0; i < count; ++i) {
+            std::array<unsigned char, 64> raw{};
+            clap_event_param_value e{};
+            const bool ours = in.ConsumeIntegralInRange<int>(0, 4) != 0;
+            e.header.size = ours ? sizeof e : in.ConsumeIntegralInRange<std::uint32_t>(0, 64);
+            time += in.ConsumeIntegralInRange<std::uint32_t>(0, frames / 2 + 1);
+            e.header.time = in.ConsumeIntegralInRange<int>(0, 15) == 0
+                                ? in.ConsumeIntegral<std::uint32_t>()
+                                : time;
+            e.header.space_id = ours ? 0 : in.ConsumeIntegral<std::uint16_t>();
+            e.header.type =
+                ours ? CLAP_EVENT_PARAM_VALUE : in.ConsumeIntegralInRange<std::uint16_t>(0, 14);
+            e.param_id = in.ConsumeIntegralInRange<int>(0, 7) == 0
+                             ? in.ConsumeIntegral<std::uint32_t>()
+                             : in.ConsumeIntegralInRange<std::uint32_t>(0, 2);
+            e.cookie = in.ConsumeBool() ? nullptr : &list;
+            e.note_id = -1;
+            e.port_index = e.channel = e.key = -1;
+            e.value = pickValue(in);
+            std::memcpy(raw.data(), &e, sizeof e);
+            list.storage.push_back(raw);
+            list.nulls.push_back(in.ConsumeIntegralInRange<int>(0, 31) == 0);
+        }
+        return list;
+    }
+
+    template <typename Sample> void process(FuzzedDataProvider& in) {
+        currentCall = sizeof(Sample) == 4 ? "process (32-bit)" : "process (64-bit)";
+        const std::uint32_t frames = in.ConsumeIntegralInRange<int>(0, 15) == 0
+                                         ? in.PickValueInArray({0u, 0x80000000u, 0xFFFFFFFFu})
+                                         : in.ConsumeIntegralInRange<std::uint32_t>(1, kMaxFrames);
+        const std::size_t length = frames <= kMaxFrames ? frames : 0;
+        std::vector<Sample> inL(length), inR(length);
+        const double level = in.PickValueInArray({1.0, 1e-3, 1e-30, 1e-300, 1e20, 0.0});
+        std::uint32_t seed = in.ConsumeIntegral<std::uint32_t>();
+        bool finiteInput = true;
+        for (std::size_t i = 0; i < length; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const double unit = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+            inL[i] = static_cast<Sample>(level * unit);
+            inR[i] = static_cast<Sample>(-level * unit * 0.5);
+        }
+        if (length > 0 && in.ConsumeIntegralInRange<int>(0, 15) == 0) {
+            inL[in.ConsumeIntegralInRange<std::size_t>(0, length - 1)] =
+                in.PickValueInArray<Sample>({NAN, INFINITY, -INFINITY});
+            finiteInput = false;
+        }
+        const Sample marker = std::numeric_limits<Sample>::quiet_NaN();
+        std::vector<Sample> outL(length + kGuard, marker), outR(length + kGuard, marker);
+        const std::vector<Sample> keepL = inL, keepR = inR;
+        const bool inPlace = in.ConsumeBool();
+        Sample* inChannels[2] = {inL.data(), inR.data()};
+        Sample* outChannels[2] = {inPlace ? inL.data() : outL.data(),
+                                  inPlace ? inR.data() : outR.data()};
+        clap_audio_buffer input{};
+        clap_audio_buffer output{};
+        input.channel_count = output.channel_count = 2;
+        if constexpr (sizeof(Sample) == 4) {
+            input.data32 = inChannels;
+            output.data32 = outChannels;
+        } else {
+            input.data64 = inChannels;
+            output.data64 = outChannels;
+        }
+        Events list = events(in, frames);
+        OutputSink sink;
+        clap_process block{};
+        block.steady_time = -1;
+        block.frames_count = frames;
+        block.audio_inputs = &input;
+        block.audio_outputs = &output;
+        block.audio_inputs_count = 1;
+        block.audio_outputs_count = 1;
+        block.in_events = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? nullptr : &list.list;
+        block.out_events = &sink.list;
+        // A bad shape now and then; the answer must be an error then.
+        bool wellFormed = length > 0;
+        switch (in.ConsumeIntegralInRange<int>(0, 15)) {
+        case 0:
+            block.audio_outputs = nullptr;
+            wellFormed = false;
+            break;
+        case 1:
+            block.audio_inputs_count = 0;
+            wellFormed = false;
+            break;
+        case 2:
+            output.channel_count = in.PickValueInArray({0u, 1u, 3u});
+            wellFormed = false;
+            break;
+        case 3:
+            output.data32 = nullptr;
+            output.data64 = nullptr;
+            wellFormed = false;
+            break;
+        case 4:
+            outChannels[1] = nullptr;
+            wellFormed = false;
+            break;
+        default:
+            break;
+        }
+        const clap_process_status status = plugin->process(plugin, &block);
+        if (!active) {
+            check(status == CLAP_PROCESS_ERROR, "processed while inactive");
+            return;
+        }
+        if (frames == 0) {
+            check(status == CLAP_PROCESS_CONTINUE, "no frames: CONTINUE");
+            return;
+        }
+        check(status == (wellFormed ? CLAP_PROCESS_CONTINUE : CLAP_PROCESS_ERROR),
+              "process's answer for the buffer shape");
+        if (inPlace)
+            return;
+        for (std::size_t i = 0; i < length; ++i) {
+            check(std::memcmp(&inL[i], &keepL[i], sizeof(Sample)) == 0 &&
+                      std::memcmp(&inR[i], &keepR[i], sizeof(Sample)) == 0,
+                  "an input sample changed");
+        }
+        for (std::size_t i = length; i < length + kGuard; ++i)
+            check(std::isnan(outL[i]) && std::isnan(outR[i]), "wrote past the block");
+        if (status == CLAP_PROCESS_CONTINUE && finiteInput && level <= kInputRange)
+            for (std::size_t i = 0; i < length; ++i)
+                check(std::isfinite(outL[i]) && std::isfinite(outR[i]),
+                      "finite input, values in range, non-finite output");
+    }
+
+    struct OutputSink {
+        clap_output_events list{nullptr, pushNothing};
+    };
+
+    void flush(FuzzedDataProvider& in) {
+        currentCall = "flush";
+        Events list = events(in, 64);
+        OutputSink sink;
+        params->flush(plugin, in.ConsumeBool() ? &list.list : nullptr,
+                      in.ConsumeBool() ? &sink.list : nullptr);
+    }
+
+    void texts(FuzzedDataProvider& in) {
+        currentCall = "value_to_text / text_to_value";
+        const clap_id id = in.ConsumeIntegralInRange<std::uint32_t>(0, 4);
+        const std::uint32_t capacity = in.ConsumeIntegralInRange<std::uint32_t>(0, 40);
+        std::vector<char> buffer(capacity + 8, '\x7f');
+        const bool shown =
+            params->value_to_text(plugin, id, pickValue(in), buffer.data(), capacity);
+        check(!shown || (id < 3 && capacity > 0), "a text for an unknown id or no room");
+        if (shown)
+            check(std::memchr(buffer.data(), '\0', capacity) != nullptr, "no terminator in room");
+        for (std::size_t i = capacity; i < buffer.size(); ++i)
+            check(buffer[i] == '\x7f', "wrote past the capacity");
+        const std::string typed = in.ConsumeBool() && shown ? std::string(buffer.data())
+                                                            : in.ConsumeRandomLengthString(24);
+        double value = -7.0;
+        if (params->text_to_value(plugin, id, typed.c_str(), &value))
+            check(value >= 0.0 && value <= 1.0, "a parsed value outside the range");
+        else
+            check(value == -7.0, "a refused text wrote a value");
+    }
+
+    void save(FuzzedDataProvider& in) {
+        currentCall = "state save";
+        Stream st;
+        st.perCall = in.ConsumeIntegralInRange<std::uint64_t>(1, 20);
+        st.failAt = in.ConsumeIntegralInRange<int>(-8, 12);
+        st.zeroAt = in.ConsumeIntegralInRange<int>(-8, 12);
+        clap_ostream stream{&st, streamWrite};
+        const bool saved =
+            state->save(plugin, in.ConsumeIntegralInRange<int>(0, 15) == 0 ? nullptr : &stream);
+        if (saved)
+            check(st.bytes.size() == 12, "a save of other than 12 bytes");
+    }
+
+    void load(FuzzedDataProvider& in) {
+        currentCall = "state load";
+        Stream st;
+        st.bytes = in.ConsumeBytes<unsigned char>(in.ConsumeIntegralInRange<std::size_t>(0, 40));
+        st.perCall = in.ConsumeIntegralInRange<std::uint64_t>(1, 20);
+        st.failAt = in.ConsumeIntegralInRange<int>(-8, 12);
+        std::array<double, 3> before{};
+        for (clap_id id = 0; id < 3; ++id)
+            params->get_value(plugin, id, &before[id]);
+        clap_istream stream{&st, streamRead};
+        const bool loaded = state->load(plugin, &stream);
+        check(st.position <= 12, "read past the 12 bytes");
+        if (!loaded)
+            for (clap_id id = 0; id < 3; ++id) {
+                double now = 0.0;
+                params->get_value(plugin, id, &now);
+                check(std::bit_cast<std::uint64_t>(now) == std::bit_cast<std::uint64_t>(before[id]),
+                      "a refused load changed a value");
+            }
+        else
+            check(st.position == 12, "loaded without 12 bytes");
+    }
+
+    void queries(FuzzedDataProvider& in) {
+        currentCall = "queries";
+        // As the plug-in reads it: up to the first zero byte.
+        const std::string id = in.ConsumeRandomLengthString(24).c_str();
+        const void* ext = plugin->get_extension(plugin, id.c_str());
+        check(ext == nullptr || id == "clap.params" || id == "clap.state" ||
+                  id == "clap.audio-ports",
+              "an extension for an unknown id");
+        check(plugin->get_extension(plugin, nullptr) == nullptr, "an extension for null");
+        check(clap_entry.get_factory(id.c_str()) == nullptr || id == CLAP_PLUGIN_FACTORY_ID,
+              "a factory for an unknown id");
+        const std::uint32_t index = in.ConsumeIntegralInRange<std::uint32_t>(0, 4);
+        clap_param_info info;
+        check(params->get_info(plugin, index, in.ConsumeBool() ? &info : nullptr) == false ||
+                  index < 3,
+              "param info past the count");
+        clap_audio_port_info port;
+        const bool input = in.ConsumeBool();
+        check(ports->get(plugin, index, input, &port) == (index == 0), "port info past the count");
+        check(ports->count(plugin, input) == 1, "port count");
+        plugin->on_main_thread(plugin);
+    }
+};
+
+} // namespace
+} // namespace mellix::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    mellix::fuzz::Session session(in);
+    for (int i = 0; i < mellix::fuzz::kMaxCalls && in.remaining_bytes() > 0; ++i)
+        if (!session.step(in))
+            break;
+    return 0;
+}
