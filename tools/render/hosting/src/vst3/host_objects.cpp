@@ -68,10 +68,10 @@ tresult PointQueue::queryInterface(const TUID iid, void** obj) {
 }
 
 tresult PointQueue::getPoint(int32 index, int32* sampleOffset, ParamValue* valueOut) {
-    if (index != 0 || sampleOffset == nullptr || valueOut == nullptr)
+    if (index < 0 || index >= getPointCount() || sampleOffset == nullptr || valueOut == nullptr)
         return kInvalidArgument;
-    *sampleOffset = 0;
-    *valueOut = value;
+    *sampleOffset = points[static_cast<std::size_t>(index)].offset;
+    *valueOut = points[static_cast<std::size_t>(index)].value;
     return kResultOk;
 }
 
@@ -85,17 +85,28 @@ IParamValueQueue* BlockChanges::getParameterData(int32 index) {
                : nullptr;
 }
 
-void BlockChanges::set(ParamID id, ParamValue value) {
-    for (std::size_t i = 0; i < used; ++i)
-        if (queues[i].id == id) {
-            queues[i].value = value;
+void BlockChanges::add(ParamID id, int32 offset, ParamValue value) {
+    std::size_t i = 0;
+    while (i < used && queues[i].id != id)
+        ++i;
+    if (i == used) {
+        if (used == queues.size())
             return;
-        }
-    if (used == queues.size())
-        return;
-    queues[used].id = id;
-    queues[used].value = value;
-    ++used;
+        queues[used].id = id;
+        queues[used].points.clear();
+        ++used;
+    }
+    auto& points = queues[i].points;
+    if (!points.empty() && points.back().offset == offset)
+        points.back().value = value;
+    else
+        points.push_back({offset, value});
+}
+
+void BlockChanges::clear() {
+    for (std::size_t i = 0; i < used; ++i)
+        queues[i].points.clear();
+    used = 0;
 }
 
 } // namespace mellix::render::vst3

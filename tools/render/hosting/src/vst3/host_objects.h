@@ -35,25 +35,30 @@ class MemoryStream final : public IBStream {
     std::int64_t position = 0;
 };
 
-// One point per queue: the value a parameter takes from the block's start.
+// One parameter's points in one block, in the order given.
 class PointQueue final : public IParamValueQueue {
   public:
     tresult MELLIX_VST3_CALL queryInterface(const TUID iid, void** obj) override;
     uint32 MELLIX_VST3_CALL addRef() override { return 1; }
     uint32 MELLIX_VST3_CALL release() override { return 1; }
     ParamID MELLIX_VST3_CALL getParameterId() override { return id; }
-    int32 MELLIX_VST3_CALL getPointCount() override { return 1; }
+    int32 MELLIX_VST3_CALL getPointCount() override { return static_cast<int32>(points.size()); }
     tresult MELLIX_VST3_CALL getPoint(int32 index, int32* sampleOffset,
                                       ParamValue* valueOut) override;
     tresult MELLIX_VST3_CALL addPoint(int32, ParamValue, int32*) override { return kResultFalse; }
 
+    struct Point {
+        int32 offset;
+        ParamValue value;
+    };
     ParamID id = 0;
-    ParamValue value = 0.0;
+    std::vector<Point> points;
 };
 
+// One queue per parameter that changes in the block.
 class BlockChanges final : public IParameterChanges {
   public:
-    explicit BlockChanges(std::size_t capacity) : queues(capacity) {}
+    explicit BlockChanges(std::size_t parameters) : queues(parameters) {}
     tresult MELLIX_VST3_CALL queryInterface(const TUID iid, void** obj) override;
     uint32 MELLIX_VST3_CALL addRef() override { return 1; }
     uint32 MELLIX_VST3_CALL release() override { return 1; }
@@ -63,9 +68,11 @@ class BlockChanges final : public IParameterChanges {
         return nullptr;
     }
 
-    // The latest value for `id` wins; queues beyond the capacity are dropped.
-    void set(ParamID id, ParamValue value);
-    void clear() { used = 0; }
+    // A point at `offset`; at an offset a queue already has, the later value
+    // replaces the earlier (the plug-in would apply both there). Queues
+    // beyond the capacity are dropped.
+    void add(ParamID id, int32 offset, ParamValue value);
+    void clear();
     bool empty() const { return used == 0; }
 
   private:

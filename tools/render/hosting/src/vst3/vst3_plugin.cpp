@@ -214,7 +214,7 @@ void Vst3Plugin::setParameter(int index, float value) {
     const auto i = static_cast<std::size_t>(index);
     values[i] = static_cast<double>(value);
     controller->setParamNormalized(ids[i], values[i]);
-    pending.set(ids[i], values[i]);
+    pending.add(ids[i], 0, values[i]);
 }
 
 // Values set since the last block reach the processor first, through a
@@ -275,7 +275,7 @@ void Vst3Plugin::startProcessing(double sampleRate, int maxBlock, bool doublePre
     processor->setProcessing(1);
     // Every value the host holds reaches the processor with the first block.
     for (std::size_t i = 0; i < ids.size(); ++i)
-        pending.set(ids[i], values[i]);
+        pending.add(ids[i], 0, values[i]);
     doublePath = doublePrecision;
     on = true;
 }
@@ -310,6 +310,30 @@ template <typename Sample> void Vst3Plugin::run(Sample** in, Sample** out, int f
     data.inputParameterChanges = pending.empty() ? nullptr : &pending;
     processor->process(&data);
     pending.clear();
+}
+
+template <typename Sample>
+void Vst3Plugin::runWithChanges(Sample** in, Sample** out, int frames,
+                                std::span<const BlockChange> changes) {
+    for (const BlockChange& c : changes) {
+        const auto i = static_cast<std::size_t>(c.index);
+        if (i >= ids.size())
+            continue;
+        values[i] = static_cast<double>(c.value);
+        controller->setParamNormalized(ids[i], values[i]);
+        pending.add(ids[i], c.frame, values[i]);
+    }
+    run(in, out, frames);
+}
+
+void Vst3Plugin::processWithChanges(float** in, float** out, int frames,
+                                    std::span<const BlockChange> changes) {
+    runWithChanges(in, out, frames, changes);
+}
+
+void Vst3Plugin::processWithChanges(double** in, double** out, int frames,
+                                    std::span<const BlockChange> changes) {
+    runWithChanges(in, out, frames, changes);
 }
 
 void Vst3Plugin::processBlock(float** in, float** out, int frames) {

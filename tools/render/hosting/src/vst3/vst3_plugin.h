@@ -1,8 +1,9 @@
 // The VST3 host for one instance: loads the bundle's binary for this
 // machine, enters the module, creates the first audio module class of its
-// factory and drives it through our abi/vst3 declarations. Parameters set
-// between blocks reach the processor as queue points at the next block's
-// first frame, and the controller is told too, for its display.
+// factory and drives it through our abi/vst3 declarations. Timed settings
+// reach the processor as queue points at their frames inside the block (the
+// plug-in cuts the block itself); values set between blocks as points at the
+// next block's first frame. The controller is told too, for its display.
 #pragma once
 
 #include "abi/vst3/component.h"
@@ -55,9 +56,17 @@ class Vst3Plugin final : public HostedPlugin {
     void stopProcessing() override;
     void processBlock(float** in, float** out, int frames) override;
     void processBlock(double** in, double** out, int frames) override;
+    bool takesChangesInBlock() const override { return true; }
+    void processWithChanges(float** in, float** out, int frames,
+                            std::span<const BlockChange> changes) override;
+    void processWithChanges(double** in, double** out, int frames,
+                            std::span<const BlockChange> changes) override;
 
   private:
     template <typename Sample> void run(Sample** in, Sample** out, int frames);
+    template <typename Sample>
+    void runWithChanges(Sample** in, Sample** out, int frames,
+                        std::span<const BlockChange> changes);
     void flush() const;
     void release();
 
