@@ -8,6 +8,7 @@
 #include "limit_chain.h"
 #include "table_reporter.h"
 #include "test_material.h"
+#include "vst3_instance.h"
 
 #include "support/clap_host.h"
 #include "support/plugin_library.h"
@@ -206,6 +207,36 @@ template <typename Sample> void registerParts(const char* path) {
     registerCase({name, CaseKind::Parts, signalName("music", false, false, 44100.0)}, b);
 }
 
+// Mellix through the VST3 binary at strength 1 on music, block 512: as is,
+// and with an output change every 32 frames (each block cut in 16 pieces).
+void registerVst3(const char* path, int changeEvery) {
+    constexpr int kBlock = 512;
+    constexpr double kRate = 44100.0;
+    const std::string name = processingName(path, "1", "music", kRate, kBlock);
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+        const Signal<float>& in = material<float>(Material::Music, kRate);
+        Vst3Instance fx(kRate, 1.0f, changeEvery, kBlock);
+        if (!fx) {
+            state.SkipWithError(vst3Module().loaded() ? "no instance"
+                                                      : vst3Module().error().c_str());
+            return;
+        }
+        std::vector<float> outLeft(kMaterialFrames), outRight(kMaterialFrames);
+        for (std::size_t pos = 0; pos < kMaterialFrames; pos += kBlock)
+            fx.process(&in.left[pos], &in.right[pos], &outLeft[pos], &outRight[pos], kBlock);
+        std::size_t pos = 0;
+        for (auto _ : state) {
+            fx.process(&in.left[pos], &in.right[pos], &outLeft[pos], &outRight[pos], kBlock);
+            benchmark::ClobberMemory();
+            pos += kBlock;
+            if (pos == kMaterialFrames)
+                pos = 0;
+        }
+        state.SetItemsProcessed(state.iterations() * kBlock);
+    });
+    registerCase({name, CaseKind::Processing, signalOf<float>(Material::Music, kRate)}, b);
+}
+
 void registerThreads(int threads) {
     const std::string name = threadsName(threads);
     auto* b = benchmark::RegisterBenchmark(name.c_str(), [](benchmark::State& state) {
@@ -252,6 +283,8 @@ void registerAll() {
     registerClap<double>("clap/double", 0);
     registerClap<float>("clap-ev32/float", 32);
     registerClap<double>("clap-ev32/double", 32);
+    registerVst3("vst3", 0);
+    registerVst3("vst3+changes32", 32);
 
     std::vector<int> threadCounts = {1, 2, 4, 8};
     const int cores = static_cast<int>(std::thread::hardware_concurrency());

@@ -138,6 +138,14 @@ void TableReporter::printTargets() const {
         verdict(what, parts / frame, "<=", 0.10, parts / frame <= 0.10);
     }
 
+    const double vst2 = find(processingName("float", "1", "music", 44100.0, 512));
+    const double vst3 = find(processingName("vst3", "1", "music", 44100.0, 512));
+    const double vst3Changes = find(processingName("vst3+changes32", "1", "music", 44100.0, 512));
+    verdict("VST3 / VST 2.4, float, strength 1, music, block 512", vst3 / vst2, "<=", 1.02,
+            vst3 / vst2 <= 1.02);
+    verdict("VST3, a change every 32 frames / no changes", vst3Changes / vst3, "<=", 1.05,
+            vst3Changes / vst3 <= 1.05);
+
     for (const char* path : kPaths) {
         Worst worst{0.0, true};
         for (const char* strength : kStrengths) {

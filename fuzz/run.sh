@@ -4,20 +4,20 @@
 # build/fuzz/corpus/<target>. Any sanitizer report or broken invariant
 # stops the run; the input that caused it is kept in build/fuzz/findings.
 # Usage: fuzz/run.sh [SECONDS [TARGET...]]  (default: 45 seconds each, every
-# target; the request fuzzer gets at least 60). Needs clang and
+# target; the request and VST3 fuzzers get at least 60). Needs clang and
 # libclang-rt-dev.
 set -eu
 cd "$(dirname "$0")/.."
 seconds="${1:-45}"
 [ $# -gt 0 ] && shift
-targets="${*:-request preset audio_file lv2 clap}"
+targets="${*:-request preset audio_file lv2 clap vst3}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 findings=build/fuzz/findings
 mkdir -p "$findings"
 for target in $targets; do
     time="$seconds"
-    if [ "$target" = request ] && [ "$time" -lt 60 ]; then
+    if { [ "$target" = request ] || [ "$target" = vst3 ]; } && [ "$time" -lt 60 ]; then
         time=60
     fi
     corpus="build/fuzz/corpus/$target"

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Builds the plug-in and the renderer, installs the plug-ins (~/.vst, ~/.lv2,
-# ~/.clap), and renders the demo through the installed plug-in, as a DAW
-# would load it:
+# Builds the plug-in and the renderer, installs the plug-ins (~/.vst,
+# ~/.vst3, ~/.lv2, ~/.clap), and renders the demo through the installed
+# plug-in, as a DAW would load it:
 # build/default/demo/mellix-demo.wav (the processed material),
 # mellix-demo-input.wav (the dry material) and mellix-demo.png (what the
 # effect did).

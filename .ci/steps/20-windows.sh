@@ -1,7 +1,8 @@
 #!/bin/sh
-# Windows: cross-builds the 32-bit and 64-bit Mellix.dll and Mellix.clap
-# with MinGW-w64 (posix thread model), warnings as errors, and runs the test
-# suite under Wine for both. Run from the repository root as root on Debian.
+# Windows: cross-builds the 32-bit and 64-bit Mellix.dll, Mellix.clap and
+# VST3 bundle binaries with MinGW-w64 (posix thread model), warnings as
+# errors, and runs the test suite under Wine for both. Run from the
+# repository root as root on Debian.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 
@@ -24,3 +25,14 @@ for preset in win32 win64; do
     cmake --build --preset "$preset" -j4
     ctest --preset "$preset" -j4
 done
+
+# The VST3 bundle as Windows hosts take it: both binaries beside one
+# moduleinfo.json (the two builds write the same file).
+bundle=build/windows/Mellix.vst3
+rm -rf "$bundle"
+mkdir -p "$bundle/Contents"
+cp -r build/win32/vst3/Mellix.vst3/Contents/x86-win build/win64/vst3/Mellix.vst3/Contents/x86_64-win \
+    build/win64/vst3/Mellix.vst3/Contents/Resources "$bundle/Contents/"
+cmp build/win32/vst3/Mellix.vst3/Contents/Resources/moduleinfo.json \
+    "$bundle/Contents/Resources/moduleinfo.json"
+echo "windows: $bundle"

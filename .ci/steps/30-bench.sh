@@ -14,6 +14,7 @@ out=build/ci/bench-smoke.txt
 build/ci/bench/mellix_bench --benchmark_min_time=0.01 --benchmark_repetitions=1 >"$out"
 for row in limit/music/44k1 float/s1/music/44k1/b512 double/s0/silence/96k/b64 \
     double/s1/subnormal/44k1/b512 parts/guard+dither/float threads/8 \
+    vst3/s1/music/44k1/b512 vst3+changes32/s1/music/44k1/b512 \
     clap/float/s1/music/44k1/b512 clap-ev32/double/s1/music/44k1/b512; do
     if ! grep -q "^$row " "$out"; then
         echo "bench: no result for $row" >&2

@@ -15,4 +15,8 @@ if [ "$(od -An -c -j1 -N3 "$demo/mellix-demo.png" | tr -d ' ')" != "PNG" ]; then
     echo "render demo: $demo/mellix-demo.png is not a PNG" >&2
     exit 1
 fi
-echo "render demo: $demo/mellix-demo.wav and its plot written"
+vst3="$HOME/.vst3/Mellix.vst3"
+for file in "$vst3/Contents/x86_64-linux/Mellix.so" "$vst3/Contents/Resources/moduleinfo.json"; do
+    [ -s "$file" ] || { echo "render demo: $file was not installed" >&2; exit 1; }
+done
+echo "render demo: $demo/mellix-demo.wav and its plot written; VST3 bundle in $vst3"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang (AddressSanitizer, UndefinedBehavior-
 # Sanitizer, libFuzzer) and runs each for a bounded time from its corpus in
-# fuzz/corpus: the request fuzzer 60 s, the preset, audio-file, LV2 and
-# CLAP fuzzers 45 s each. Any sanitizer report or broken invariant fails the
+# fuzz/corpus: the request and VST3 fuzzers 60 s, the preset, audio-file,
+# LV2 and CLAP fuzzers 45 s each. Any sanitizer report or broken invariant fails the
 # step; the input that caused it is kept in build/fuzz/findings.
 set -eu
 export DEBIAN_FRONTEND=noninteractive

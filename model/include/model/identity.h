@@ -31,4 +31,13 @@ inline constexpr int kLv2MicroVersion = 2 * kVersionPatch;
 // parameter ids: it never changes.
 inline constexpr char kClapId[] = "com.tallowpine.mellix";
 
+// VST3: the class id, derived from kVst2UniqueId and the name by the
+// interface's rule for taking over from a VST 2.4 plug-in (so hosts open it
+// in place of the VST 2.4 build), as four 32-bit words and as the text hosts
+// show. Parameter ids are the VST 2.4 indices.
+inline constexpr std::uint32_t kVst3ClassIdWords[4] = {0x5653546D, 0x656C6C6D, 0x656C6C69,
+                                                       0x78000000};
+inline constexpr char kVst3ClassIdText[] = "5653546D656C6C6D656C6C6978000000";
+inline constexpr char kVst3SubCategories[] = "Fx|Dynamics";
+
 } // namespace mellix

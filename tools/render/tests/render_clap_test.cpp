@@ -1,9 +1,8 @@
-// The renderer hosting the CLAP build beside the VST 2.4 and LV2 builds:
-// the same input and settings give the same bytes in every format, also
-// with changes at frames inside a block (CLAP gets them as timed events and
-// cuts the block itself), in both sample types where the format has them;
-// presets carry over as the same 12-byte state, and batches equal single
-// renders.
+// The renderer hosting the CLAP build beside the VST 2.4, LV2 and VST3
+// builds: the same input and settings give the same bytes in every format,
+// also with changes at frames inside a block (CLAP gets them as timed events,
+// VST3 as queue points, and each cuts the block itself), in both sample types where the format has
+// them; presets carry over as the same 12-byte state, and batches equal single renders.
 #include "media/fx_preset.h"
 #include "render_test_support.h"
 
@@ -19,6 +18,7 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 }
 
 const std::string kClap = MELLIX_CLAP_MODULE;
+const std::string kVst3 = MELLIX_VST3_BUNDLE;
 
 struct CrossFormatCase {
     const char* name;
@@ -56,9 +56,12 @@ TEST(RenderClap, BytesEqualVst2AndLv2InEveryFormat) {
         ASSERT_EQ(r.status, 0) << r.err;
         r = runTool(concat(options, {"--plugin", kClap, in, dir / "clap.wav"}));
         ASSERT_EQ(r.status, 0) << r.err;
+        r = runTool(concat(options, {"--plugin", kVst3, in, dir / "vst3.wav"}));
+        ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<std::uint8_t> vst2 = readBytes(dir / "vst2.wav");
         EXPECT_EQ(readBytes(dir / "lv2.wav"), vst2);
         EXPECT_EQ(readBytes(dir / "clap.wav"), vst2);
+        EXPECT_EQ(readBytes(dir / "vst3.wav"), vst2);
 
         // The 64-bit path, which LV2 does not have.
         const std::vector<std::string> wide = concat(options, {"--double", "--bits", "double"});
@@ -66,7 +69,10 @@ TEST(RenderClap, BytesEqualVst2AndLv2InEveryFormat) {
         ASSERT_EQ(r.status, 0) << r.err;
         r = runTool(concat(wide, {"--plugin", kClap, in, dir / "clapd.wav"}));
         ASSERT_EQ(r.status, 0) << r.err;
+        r = runTool(concat(wide, {"--plugin", kVst3, in, dir / "vst3d.wav"}));
+        ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(readBytes(dir / "clapd.wav"), readBytes(dir / "vst2d.wav"));
+        EXPECT_EQ(readBytes(dir / "vst3d.wav"), readBytes(dir / "vst2d.wav"));
     }
 }
 

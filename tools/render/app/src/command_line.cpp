@@ -29,7 +29,8 @@ void addOptions(CLI::App& app, CommandLine& c) {
                    "IN OUT; or several inputs with -o DIR. - as IN reads standard input (any "
                    "format the renderer reads), - as OUT writes standard output (see --type)");
     app.add_option("--plugin", o.pluginPath,
-                   "plug-in to load: a VST 2.4 library, an LV2 bundle directory (PATH.lv2) or an "
+                   "plug-in to load: a VST 2.4 library, a VST3 bundle directory (PATH.vst3), an "
+                   "LV2 bundle directory (PATH.lv2) or an "
                    "LV2 plug-in URI, looked up in LV2_PATH or the default LV2 folders (default: "
                    "the Mellix.so built beside this program)");
     app.add_option("--set", o.settings,

@@ -1,10 +1,11 @@
-// Which host a --plugin argument needs: a directory is an LV2 bundle, a URI
-// names an installed LV2 plug-in, a .clap file is a CLAP module, anything
-// else is a VST 2.4 library.
+// Which host a --plugin argument needs: a directory named *.vst3 is a VST3
+// bundle, another directory an LV2 bundle, a URI names an installed LV2
+// plug-in, a .clap file is a CLAP module, anything else is a VST 2.4 library.
 #include "clap/clap_plugin.h"
 #include "hosting/hosted_plugin.h"
 #include "lv2/lv2_plugin.h"
 #include "vst2/vst2_plugin.h"
+#include "vst3/vst3_plugin.h"
 
 #include <cctype>
 #include <filesystem>
@@ -33,8 +34,13 @@ bool looksLikeUri(const std::string& text) {
 
 std::unique_ptr<HostedPlugin> openPlugin(const std::string& where) {
     std::error_code error;
-    if (std::filesystem::is_directory(where, error))
+    if (std::filesystem::is_directory(where, error)) {
+        const std::filesystem::path dir = std::filesystem::path(where).lexically_normal();
+        const auto last = dir.filename().empty() ? dir.parent_path() : dir;
+        if (last.extension() == ".vst3")
+            return std::make_unique<Vst3Plugin>(where);
         return std::make_unique<Lv2Plugin>(where, true);
+    }
     if (looksLikeUri(where) && !std::filesystem::exists(where, error))
         return std::make_unique<Lv2Plugin>(where, false);
     if (std::filesystem::path(where).extension() == ".clap")

@@ -132,10 +132,10 @@ class HostedPlugin {
     std::vector<BlockChange> blockChanges; // sized at start(), for passChanges
 };
 
-// Opens `where`: a directory (an LV2 bundle), a URI such as urn:... (an LV2
-// plug-in found on LV2_PATH or the default LV2 folders), a .clap file (a
-// CLAP module), otherwise a VST 2.4 library. Throws RenderError with one
-// clear message.
+// Opens `where`: a directory named *.vst3 (a VST3 bundle), another directory
+// (an LV2 bundle), a URI such as urn:... (an LV2 plug-in found on LV2_PATH or
+// the default LV2 folders), a .clap file (a CLAP module), otherwise a VST 2.4
+// library. Throws RenderError with one clear message.
 std::unique_ptr<HostedPlugin> openPlugin(const std::string& where);
 
 // A preset id as text: "'mell' (0x6D656C6C)", or "'????'" when unprintable.

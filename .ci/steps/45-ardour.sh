@@ -1,0 +1,13 @@
+#!/bin/sh
+# Ardour 7, a real VST3 host: its scanner indexes the bundle, and a headless
+# session renders through it bit-identical to the VST 2.4 module. Ardour is
+# large, so it is installed here rather than in scripts/setup-debian.sh, and
+# only this step requires it.
+set -eu
+export DEBIAN_FRONTEND=noninteractive
+if ! dpkg -s ardour >/dev/null 2>&1; then
+    apt-get install -y -qq --no-install-recommends ardour >/dev/null
+fi
+cmake --preset ci >/dev/null
+cmake --build --preset ci --target mellix_vst3_module Mellix
+MELLIX_REQUIRE_HOST_TOOLS=1 ctest --preset ci -R '^ardour_'
