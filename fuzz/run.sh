@@ -1,8 +1,8 @@
 #!/bin/sh
-# Builds the fuzz preset and runs every libFuzzer target in turn, each from
+# Builds the fuzz preset and runs every libFuzzer target, each from
 # its checked-in corpus (fuzz/corpus/<target>), new inputs going into
 # build/fuzz/corpus/<target>. Any sanitizer report or broken invariant
-# stops the run; the input that caused it is kept in build/fuzz/findings.
+# fails the run; the input that caused it is kept in build/fuzz/findings.
 # Usage: fuzz/run.sh [SECONDS [TARGET...]]  (default: 45 seconds each, every
 # target; the request and VST3 fuzzers get at least 60). Needs clang and
 # libclang-rt-dev. Targets run side by side, one per core (FUZZ_JOBS to set).
