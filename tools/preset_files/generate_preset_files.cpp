@@ -4,7 +4,9 @@
 // Both carry the same 12-byte state the plug-ins hand out. Also writes
 // VST3_DIR/../table.txt, one "name=mellix,output,drywet" line per preset, for
 // the host tests that check a host's view of them.
-// Usage: generate_preset_files VST3_DIR VST2_DIR
+// The build lists the names it expects; a table that no longer agrees fails
+// here rather than installing some presets' files but not others.
+// Usage: generate_preset_files VST3_DIR VST2_DIR NAME...
 #include "model/identity.h"
 #include "model/parameters.h"
 #include "model/presets.h"
@@ -89,9 +91,17 @@ bool writeFile(const std::filesystem::path& path, const Bytes& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: generate_preset_files VST3_DIR VST2_DIR\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: generate_preset_files VST3_DIR VST2_DIR NAME...\n");
         return 2;
+    }
+    bool listed = static_cast<std::size_t>(argc - 3) == kFactoryPresets.size();
+    for (std::size_t i = 0; listed && i < kFactoryPresets.size(); ++i)
+        listed = std::string(argv[3 + i]) == kFactoryPresets[i].name;
+    if (!listed) {
+        std::fprintf(stderr, "generate_preset_files: the names given are not the preset table's; "
+                             "update MELLIX_PRESET_NAMES in tools/preset_files/CMakeLists.txt\n");
+        return 1;
     }
     const std::filesystem::path vst3 = argv[1], vst2 = argv[2];
     std::error_code error;
