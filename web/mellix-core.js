@@ -26,6 +26,12 @@ export function createProcessor(module) {
   const maxFrames = exports.mellix_max_frames();
   const view = (which) => new Float32Array(exports.memory.buffer, exports.mellix_buffer(handle, which), maxFrames);
   const buffers = [view(0), view(1), view(2), view(3)];
+  const readText = (at, limit) => {
+    const bytes = new Uint8Array(exports.memory.buffer, at, limit);
+    let text = '';
+    for (let i = 0; i < limit && bytes[i] !== 0; ++i) text += String.fromCharCode(bytes[i]);
+    return text;
+  };
   return {
     maxFrames,
     inLeft: buffers[0],
@@ -38,11 +44,25 @@ export function createProcessor(module) {
     },
     // The eight-character display of a parameter value.
     display(value) {
-      const at = exports.mellix_display(handle, value);
-      const bytes = new Uint8Array(exports.memory.buffer, at, 9);
-      let text = '';
-      for (let i = 0; i < 8 && bytes[i] !== 0; ++i) text += String.fromCharCode(bytes[i]);
-      return text;
+      return readText(exports.mellix_display(handle, value), 8);
+    },
+    // The factory presets: [{name, slug}] in the model's order.
+    presets() {
+      const list = [];
+      for (let i = 0; i < exports.mellix_preset_count(); ++i)
+        list.push({ name: readText(exports.mellix_preset_name(i), 64), slug: readText(exports.mellix_preset_slug(i), 64) });
+      return list;
+    },
+    // The values of the preset with this slug (or name), through the model's
+    // own lookup; null if there is none.
+    loadPreset(slug) {
+      const text = new Uint8Array(exports.memory.buffer, exports.mellix_text(handle), 64);
+      text.fill(0);
+      const ascii = String(slug).slice(0, 63);
+      for (let i = 0; i < ascii.length; ++i) text[i] = ascii.charCodeAt(i) & 0x7f;
+      if (!exports.mellix_load_preset(handle)) return null;
+      const value = (i) => exports.mellix_parameter(handle, i);
+      return { strength: value(0), output: value(1), dryWet: value(2) };
     },
     destroy() {
       exports.mellix_destroy(handle);

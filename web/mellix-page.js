@@ -7,6 +7,8 @@
 //     this thread (what the node module does);
 //   wavFloat32({left, right, sampleRate}) -> Blob, a 32-bit float WAV;
 //   display(value) -> the eight-character display of a parameter value;
+//   presets() -> [{name, slug}], the factory presets;
+//   loadPreset(slug) -> {strength, output, dryWet}, or null for no such preset;
 //   ready: a Promise that settles once the module is loaded.
 import { compileMellix, createProcessor, renderWithModule } from './mellix-core.js';
 
@@ -165,6 +167,8 @@ const api = {
   wavFloat32,
   decodeFile,
   display: (value) => displayProcessor.display(value),
+  presets: () => displayProcessor.presets(),
+  loadPreset: (slug) => displayProcessor.loadPreset(slug),
 };
 window.mellix = api;
 
@@ -188,6 +192,8 @@ function showValue(name) {
 
 function setParam(name, value, fromSlider = false) {
   params[name] = Math.fround(value);
+  // Moving a control by hand leaves the preset.
+  if (fromSlider) $('preset').value = '';
   if (!fromSlider) $(name).value = String(params[name]);
   showValue(name);
   const node = player.node;
@@ -403,11 +409,11 @@ function fillPresets(presets) {
   }
   select.disabled = presets.length === 0;
   select.addEventListener('change', () => {
-    const preset = presets.find((p) => p.slug === select.value);
-    if (!preset) return;
-    setParam('strength', preset.strength);
-    setParam('output', preset.output);
-    setParam('dryWet', preset.dryWet);
+    const values = api.loadPreset(select.value);
+    if (!values) return;
+    setParam('strength', values.strength);
+    setParam('output', values.output);
+    setParam('dryWet', values.dryWet);
   });
 }
 
@@ -426,7 +432,7 @@ async function start() {
     showValue(name);
     $(name).addEventListener('input', (event) => setParam(name, event.target.valueAsNumber, true));
   }
-  fillPresets(displayProcessor.presets?.() ?? []);
+  fillPresets(api.presets());
   $('file').addEventListener('change', (event) => event.target.files[0] && loadFile(event.target.files[0]));
   const drop = $('drop');
   drop.addEventListener('dragover', (event) => {

@@ -4,8 +4,11 @@
 // Usage: mellix-web-reference <in.f32> <out.f32> <rate> <strength> <output> <dryWet> [--time]
 // With --time it also prints the best of five runs' nanoseconds per frame,
 // each on a fresh instance, for the browser build's speed benchmark.
+// mellix-web-reference --presets prints the factory presets, one a line:
+// slug, tab, name, tab, the three values as exact decimals.
 #include "formats/common/ieee_guard.h"
 #include "model/parameters.h"
+#include "model/presets.h"
 #include "model/processor.h"
 
 #include <algorithm>
@@ -19,6 +22,14 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--presets") {
+        for (const mellix::FactoryPreset& preset : mellix::kFactoryPresets)
+            std::printf("%s\t%s\t%.9g\t%.9g\t%.9g\n", preset.slug, preset.name,
+                        static_cast<double>(preset.values[0]),
+                        static_cast<double>(preset.values[1]),
+                        static_cast<double>(preset.values[2]));
+        return 0;
+    }
     const bool timed = argc == 8 && std::string_view(argv[7]) == "--time";
     if (argc != 7 && !timed) {
         std::fprintf(stderr, "usage: %s in.f32 out.f32 rate strength output dryWet\n", argv[0]);

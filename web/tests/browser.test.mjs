@@ -133,6 +133,17 @@ test('the page: a float WAV in, the controls, render, download: the native bytes
   await page.screenshot({ path: join(artefacts, 'page.png'), fullPage: true });
 });
 
+test('choosing a preset sets the three controls and their displays', async () => {
+  const options = await page.$$eval('#preset option', (list) => list.map((o) => o.value).filter(Boolean));
+  assert.equal(options.length, 8);
+  await page.selectOption('#preset', 'parallel-soften');
+  const shown = await page.evaluate(() => ['strength', 'output', 'dryWet'].map((n) => document.getElementById(`${n}-display`).textContent));
+  const values = await page.evaluate(() => window.mellix.loadPreset('parallel-soften'));
+  const expected = await page.evaluate((v) => [v.strength, v.output, v.dryWet].map(window.mellix.display), values);
+  assert.deepEqual(shown, expected);
+  assert.equal(shown[2], '0.500000');
+});
+
 test('a file the browser cannot decode gets a clear message, and the page goes on', async () => {
   const bad = join(artefacts, 'not-audio.wav');
   writeFileSync(bad, Buffer.from('RIFF\x10\x00\x00\x00WAVEthis is not audio', 'latin1'));

@@ -50,3 +50,23 @@ test('bad calls are refused with a clear error', async () => {
   await assert.rejects(core.renderOffline({ left: [0], right: [0], sampleRate: 44100 }), /Float32Arrays/);
   await assert.rejects(core.renderOffline({ left, right: left, sampleRate: 0 }), /sampleRate/);
 });
+
+test('the eight factory presets load by slug through the module, with the model\'s values', async () => {
+  const { execFileSync } = await import('node:child_process');
+  const { referenceTool } = await import('./support.mjs');
+  const table = execFileSync(referenceTool, ['--presets'], { encoding: 'utf8' }).trim().split('\n').map((line) => {
+    const [slug, name, strength, output, dryWet] = line.split('\t');
+    return { slug, name, values: { strength: Math.fround(strength), output: Math.fround(output), dryWet: Math.fround(dryWet) } };
+  });
+  assert.equal(table.length, 8);
+  const module = new WebAssembly.Module(readFileSync(join(webDir, 'mellix.wasm')));
+  const p = core.createProcessor(module);
+  try {
+    assert.deepEqual(p.presets(), table.map(({ name, slug }) => ({ name, slug })));
+    for (const { slug, values } of table) assert.deepEqual(p.loadPreset(slug), values, slug);
+    assert.deepEqual(p.loadPreset('HEAVY'), table.find((t) => t.slug === 'heavy').values, 'case ignored');
+    for (const bad of ['', 'no-such-preset', 'x'.repeat(200)]) assert.equal(p.loadPreset(bad), null, bad);
+  } finally {
+    p.destroy();
+  }
+});

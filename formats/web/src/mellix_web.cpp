@@ -6,6 +6,7 @@
 #include "formats/common/ieee_guard.h"
 #include "model/display.h"
 #include "model/parameters.h"
+#include "model/presets.h"
 #include "model/processor.h"
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct WebInstance {
     mellix::Processor processor;
     float buffers[4][kMaxFrames] = {};
     char display[mellix::kDisplayChars + 1] = {};
+    char text[64] = {};
 };
 
 } // namespace
@@ -88,4 +90,44 @@ MELLIX_WEB_EXPORT std::int32_t mellix_parameter_count() {
 // The parameter's default value; 0 for an index outside the table.
 MELLIX_WEB_EXPORT float mellix_parameter_default(std::int32_t index) {
     return mellix::isParameterIndex(index) ? mellix::kParameters[index].defaultValue : 0.0f;
+}
+
+// The current value of a parameter (what a preset load set); 0 for an index
+// outside the table.
+MELLIX_WEB_EXPORT float mellix_parameter(WebInstance* instance, std::int32_t index) {
+    return instance == nullptr ? 0.0f : instance->processor.parameter(index);
+}
+
+MELLIX_WEB_EXPORT std::int32_t mellix_preset_count() {
+    return static_cast<std::int32_t>(mellix::kFactoryPresets.size());
+}
+
+// The preset's name and slug, zero-terminated; null for an index outside the
+// table.
+MELLIX_WEB_EXPORT const char* mellix_preset_name(std::int32_t index) {
+    return index >= 0 && index < mellix_preset_count() ? mellix::kFactoryPresets[index].name
+                                                       : nullptr;
+}
+
+MELLIX_WEB_EXPORT const char* mellix_preset_slug(std::int32_t index) {
+    return index >= 0 && index < mellix_preset_count() ? mellix::kFactoryPresets[index].slug
+                                                       : nullptr;
+}
+
+// Where JavaScript writes a slug for mellix_load_preset: 64 bytes.
+MELLIX_WEB_EXPORT char* mellix_text(WebInstance* instance) {
+    return instance == nullptr ? nullptr : instance->text;
+}
+
+// Sets the three values of the preset whose slug (or name) is in the text
+// buffer; returns 0, changing nothing, when there is none.
+MELLIX_WEB_EXPORT std::int32_t mellix_load_preset(WebInstance* instance) {
+    if (instance == nullptr)
+        return 0;
+    instance->text[sizeof instance->text - 1] = 0;
+    const mellix::FactoryPreset* preset = mellix::findFactoryPreset(instance->text);
+    if (preset == nullptr)
+        return 0;
+    instance->processor.setParameters(preset->values);
+    return 1;
 }
