@@ -14,16 +14,18 @@ import { referenceTool, testSignal, webDir } from './support.mjs';
 
 const signal = testSignal(176400);
 const dir = mkdtempSync(join(tmpdir(), 'mellix-bench-'));
-let nativeNs;
-try {
-  const input = new Float32Array(signal.left.length * 2);
-  input.set(signal.left);
-  input.set(signal.right, signal.left.length);
-  writeFileSync(join(dir, 'in.f32'), new Uint8Array(input.buffer));
-  nativeNs = Number(execFileSync(referenceTool, [join(dir, 'in.f32'), join(dir, 'out.f32'), '44100', '1', '1', '1', '--time'], { encoding: 'utf8' }));
-} finally {
-  rmSync(dir, { recursive: true, force: true });
-}
+let nativeNs = Infinity;
+// Timed before and after the browser's runs, the best kept: a shared machine's
+// load comes and goes.
+const timeNative = () => {
+  const ns = Number(execFileSync(referenceTool, [join(dir, 'in.f32'), join(dir, 'out.f32'), '44100', '1', '1', '1', '--time'], { encoding: 'utf8' }));
+  nativeNs = Math.min(nativeNs, ns);
+};
+const input = new Float32Array(signal.left.length * 2);
+input.set(signal.left);
+input.set(signal.right, signal.left.length);
+writeFileSync(join(dir, 'in.f32'), new Uint8Array(input.buffer));
+timeNative();
 
 const { server, url } = await startServer(webDir);
 const browser = await chromium.launch({ executablePath: findChromium(), args: chromiumArgs });
@@ -44,9 +46,11 @@ try {
     }
     return best;
   }, { left: encode(signal.left), right: encode(signal.right) });
+  timeNative();
   const ratio = wasmNs / nativeNs;
   console.log(`native ${nativeNs.toFixed(1)} ns/frame, wasm in Chromium ${wasmNs.toFixed(1)} ns/frame: ${ratio.toFixed(2)}x (bound 1.2x)${ratio > 1.2 ? '  OVER THE BOUND' : ''}`);
 } finally {
   await browser.close();
   server.close();
+  rmSync(dir, { recursive: true, force: true });
 }
