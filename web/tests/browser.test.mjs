@@ -133,6 +133,27 @@ test('the page: a float WAV in, the controls, render, download: the native bytes
   await page.screenshot({ path: join(artefacts, 'page.png'), fullPage: true });
 });
 
+test('play, then switch to dry and back: the position goes on', async () => {
+  // The position shown, in seconds, once it has passed `after`.
+  const positionPast = async (after) => {
+    await page.waitForFunction((after) => {
+      const [m, s] = document.getElementById('position').textContent.split(':');
+      return 60 * Number(m) + Number(s) > after;
+    }, after);
+    const [m, s] = (await page.textContent('#position')).split(':');
+    return 60 * Number(m) + Number(s);
+  };
+  await page.click('#play');
+  const playing = await positionPast(0);
+  await page.check('input[name=listen][value=dry]');
+  const dry = await positionPast(playing);
+  await page.check('input[name=listen][value=processed]');
+  await positionPast(dry);
+  assert.equal(await page.textContent('#play'), 'Pause');
+  await page.click('#play');
+  assert.equal(await page.textContent('#play'), 'Play');
+});
+
 test('choosing a preset sets the three controls and their displays', async () => {
   const options = await page.$$eval('#preset option', (list) => list.map((o) => o.value).filter(Boolean));
   assert.equal(options.length, 8);
@@ -144,7 +165,7 @@ test('choosing a preset sets the three controls and their displays', async () =>
   assert.equal(shown[2], '0.500000');
 });
 
-test('a file the browser cannot decode gets a clear message, and the page goes on', async () => {
+test('a file the browser cannot decode, or at a rate it cannot open, gets a clear message, and the page goes on', async () => {
   const bad = join(artefacts, 'not-audio.wav');
   writeFileSync(bad, Buffer.from('RIFF\x10\x00\x00\x00WAVEthis is not audio', 'latin1'));
   await page.setInputFiles('#file', bad);
@@ -152,6 +173,10 @@ test('a file the browser cannot decode gets a clear message, and the page goes o
   assert.match(await page.textContent('#status'), /not-audio\.wav could not be decoded/);
   assert.equal(await page.evaluate(() => window.mellix.display(0.5)), '0.500000');
   assert.equal(await page.isDisabled('#render'), true);
+  const slow = join(artefacts, 'too-slow.wav');
+  writeFileSync(slow, floatWav({ left: signal.left.subarray(0, 100), right: signal.right.subarray(0, 100), sampleRate: 1000 }));
+  await page.setInputFiles('#file', slow);
+  await page.waitForFunction(() => /too-slow\.wav is at 1000 Hz, a rate this browser cannot open/.test(document.getElementById('status').textContent));
 });
 
 test('on a phone-sized screen nothing runs off the side', async () => {
