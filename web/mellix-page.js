@@ -213,6 +213,7 @@ function scheduleRender() {
 }
 
 async function renderCurrent() {
+  if (!track) return null; // another file is on its way in, or failed
   const key = settingsKey();
   if (rendered && rendered.key === key && rendered.track === track) return rendered;
   const generation = ++renderGeneration;
@@ -386,6 +387,7 @@ function tick() {
 async function renderAndDownload() {
   try {
     const out = await renderCurrent();
+    if (!out) return;
     const blob = wavFloat32({ left: out.left, right: out.right, sampleRate: track.sampleRate });
     const link = $('download');
     if (link.href) URL.revokeObjectURL(link.href);
