@@ -1,7 +1,9 @@
 // Writes the factory presets as the files VST3 and VST 2.4 hosts load, from
 // the model's preset table: <VST3_DIR>/<name>.vstpreset (the component state
 // in a 'Comp' chunk) and <VST2_DIR>/<name>.fxp (a program in chunk form).
-// Both carry the same 12-byte state the plug-ins hand out.
+// Both carry the same 12-byte state the plug-ins hand out. Also writes
+// VST3_DIR/../table.txt, one "name=mellix,output,drywet" line per preset, for
+// the host tests that check a host's view of them.
 // Usage: generate_preset_files VST3_DIR VST2_DIR
 #include "model/identity.h"
 #include "model/parameters.h"
@@ -95,7 +97,12 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(vst3, error);
     std::filesystem::create_directories(vst2, error);
-    bool ok = true;
+    std::ofstream table(vst3.parent_path() / "table.txt", std::ios::trunc);
+    table.precision(9);
+    for (const FactoryPreset& p : kFactoryPresets)
+        table << p.name << '=' << p.values[0] << ',' << p.values[1] << ',' << p.values[2] << '\n';
+    table.close();
+    bool ok = static_cast<bool>(table);
     for (const FactoryPreset& p : kFactoryPresets) {
         const StateChunk state = encodeState(p.values);
         ok = writeFile(vst3 / (std::string(p.name) + ".vstpreset"), vstPreset(state)) && ok;
