@@ -136,11 +136,22 @@ StagedFile::StagedFile(std::string targetPath) : target(std::move(targetPath)) {
         name = path.filename().string();
     }
     std::string pattern = (dir / ("." + name + ".part-XXXXXX")).string();
+    // A stop signal between creating the file and registering it for the
+    // handler would leave it behind: hold the signals back meanwhile.
+    sigset_t stops, previous;
+    sigemptyset(&stops);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stops, signalNumber);
+    sigprocmask(SIG_BLOCK, &stops, &previous);
     descriptor = mkstemp(pattern.data());
+    const int createError = errno;
+    if (descriptor >= 0)
+        slot = registerPending(pattern);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (descriptor < 0)
-        throw RenderError("cannot create a file in " + dir.string() + ": " + std::strerror(errno));
+        throw RenderError("cannot create a file in " + dir.string() + ": " +
+                          std::strerror(createError));
     temp = pattern;
-    slot = registerPending(temp);
     // mkstemp creates the file private; the result should look like any
     // other, or keep the mode of the file it replaces, as cp does.
     struct stat existing {};
