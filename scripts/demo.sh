@@ -7,7 +7,8 @@
 # effect did).
 set -eu
 cd "$(dirname "$0")/.."
-cmake --preset default
+# MELLIX_USER_INSTALL: the plug-ins go into the per-user folders.
+cmake --preset default -DMELLIX_USER_INSTALL=ON
 cmake --build --preset default
 cmake --install build/default
 mkdir -p build/default/demo
