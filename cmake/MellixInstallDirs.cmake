@@ -9,15 +9,19 @@
 # instead (~/.vst, ~/.vst3, ~/.lv2, ~/.clap: absolute, so --prefix does not
 # move them); scripts/demo.sh uses it.
 include(GNUInstallDirs)
+option(MELLIX_USER_INSTALL "Install the plug-ins into ~/.vst, ~/.vst3, ~/.lv2 and ~/.clap" OFF)
 # A tree configured before these rules holds absolute folders chosen at its
-# first configure: drop them once, so the rules below decide.
-if(DEFINED MELLIX_INSTALL_TO_HOME)
+# first configure: drop them once, so the rules below decide. Turning
+# MELLIX_USER_INSTALL on or off chooses the folders afresh too.
+if(DEFINED MELLIX_INSTALL_TO_HOME OR
+   (DEFINED MELLIX_USER_INSTALL_APPLIED AND
+    NOT MELLIX_USER_INSTALL_APPLIED STREQUAL "${MELLIX_USER_INSTALL}"))
   foreach(old MELLIX_INSTALL_TO_HOME MELLIX_INSTALL_VST_DIR MELLIX_INSTALL_VST3_DIR
               MELLIX_INSTALL_LV2_DIR MELLIX_INSTALL_CLAP_DIR)
     unset(${old} CACHE)
   endforeach()
 endif()
-option(MELLIX_USER_INSTALL "Install the plug-ins into ~/.vst, ~/.vst3, ~/.lv2 and ~/.clap" OFF)
+set(MELLIX_USER_INSTALL_APPLIED "${MELLIX_USER_INSTALL}" CACHE INTERNAL "")
 set(MELLIX_PLUGIN_LIBDIR lib CACHE STRING
     "Folder under the prefix that holds vst/, vst3/, lv2/ and clap/ (not multiarch)")
 
