@@ -9,8 +9,12 @@ set -eu
 cd "$(dirname "$0")/.."
 # MELLIX_USER_INSTALL: the plug-ins go into the per-user folders.
 cmake --preset default -DMELLIX_USER_INSTALL=ON
-cmake --build --preset default
-cmake --install build/default
+# Only what is installed and run: the four plug-ins and the renderer.
+cmake --build --preset default --target Mellix mellix_vst3_module Mellix_clap mellix_lv2 mellix-render
+# The plug-ins only (the renderer runs from the build tree).
+for component in vst vst3 lv2 clap; do
+    cmake --install build/default --component "$component"
+done
 mkdir -p build/default/demo
 build/default/bin/mellix-render --plugin "$HOME/.vst/Mellix.so" \
     --demo build/default/demo/mellix-demo.wav

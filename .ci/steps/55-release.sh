@@ -12,9 +12,13 @@ SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 work="$repo/build/repro"
 rm -rf "$work"
-for copy in a/mellix b/deeper/other-name; do
+copies="a/mellix b/deeper/other-name"
+# Both copies first, so that both hold the same files.
+for copy in $copies; do
     mkdir -p "$work/$copy"
     git ls-files -co --exclude-standard -z | xargs -0 cp --parents -t "$work/$copy"
+done
+for copy in $copies; do
     sh "$work/$copy/scripts/release.sh" --linux-only "$work/out-${copy%%/*}" >/dev/null
 done
 status=0
