@@ -17,7 +17,8 @@ if(DEFINED MELLIX_INSTALL_TO_HOME OR
    (DEFINED MELLIX_USER_INSTALL_APPLIED AND
     NOT MELLIX_USER_INSTALL_APPLIED STREQUAL "${MELLIX_USER_INSTALL}"))
   foreach(old MELLIX_INSTALL_TO_HOME MELLIX_INSTALL_VST_DIR MELLIX_INSTALL_VST3_DIR
-              MELLIX_INSTALL_LV2_DIR MELLIX_INSTALL_CLAP_DIR)
+              MELLIX_INSTALL_LV2_DIR MELLIX_INSTALL_CLAP_DIR MELLIX_INSTALL_VST3_PRESET_DIR
+              MELLIX_INSTALL_VST2_PRESET_DIR)
     unset(${old} CACHE)
   endforeach()
 endif()
@@ -25,18 +26,18 @@ set(MELLIX_USER_INSTALL_APPLIED "${MELLIX_USER_INSTALL}" CACHE INTERNAL "")
 set(MELLIX_PLUGIN_LIBDIR lib CACHE STRING
     "Folder under the prefix that holds vst/, vst3/, lv2/ and clap/ (not multiarch)")
 
-# mellix_install_dir(<variable> <home folder> <format folder> <description>)
+# mellix_install_dir(<variable> <home folder> <prefix folder> <description>)
 # Sets the cache variable <variable> (relative to the prefix, or absolute for a
 # user install) and <variable>_FULL, its absolute form for the configure-time
 # prefix (what the install checks look for under DESTDIR).
-function(mellix_install_dir variable home_folder format_folder description)
+function(mellix_install_dir variable home_folder prefix_folder description)
   if(MELLIX_USER_INSTALL)
     if(NOT DEFINED ENV{HOME})
       message(FATAL_ERROR "MELLIX_USER_INSTALL needs HOME")
     endif()
     set(default_dir "$ENV{HOME}/${home_folder}")
   else()
-    set(default_dir "${MELLIX_PLUGIN_LIBDIR}/${format_folder}")
+    set(default_dir "${prefix_folder}")
   endif()
   set(${variable} "${default_dir}" CACHE STRING "${description}")
   if(IS_ABSOLUTE "${${variable}}")

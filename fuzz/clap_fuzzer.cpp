@@ -8,7 +8,10 @@
 #include "abi/clap/audio_ports.h"
 #include "abi/clap/params.h"
 #include "abi/clap/plugin.h"
+#include "abi/clap/preset_discovery.h"
+#include "abi/clap/preset_load.h"
 #include "abi/clap/state.h"
+#include "model/presets.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -494,11 +497,35 @@ class Session {
         const std::string id = in.ConsumeRandomLengthString(24).c_str();
         const void* ext = plugin->get_extension(plugin, id.c_str());
         check(ext == nullptr || id == "clap.params" || id == "clap.state" ||
-                  id == "clap.audio-ports",
+                  id == "clap.audio-ports" || id == CLAP_EXT_PRESET_LOAD ||
+                  id == CLAP_EXT_PRESET_LOAD_COMPAT,
               "an extension for an unknown id");
         check(plugin->get_extension(plugin, nullptr) == nullptr, "an extension for null");
-        check(clap_entry.get_factory(id.c_str()) == nullptr || id == CLAP_PLUGIN_FACTORY_ID,
+        check(clap_entry.get_factory(id.c_str()) == nullptr || id == CLAP_PLUGIN_FACTORY_ID ||
+                  id == CLAP_PRESET_DISCOVERY_FACTORY_ID ||
+                  id == CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT,
               "a factory for an unknown id");
+        // A preset by a fuzzed key and location kind: only a slug from the
+        // plug-in location loads, and then sets exactly the preset's values.
+        const auto* presetLoad = static_cast<const clap_plugin_preset_load*>(
+            plugin->get_extension(plugin, CLAP_EXT_PRESET_LOAD));
+        check(presetLoad != nullptr, "no preset-load extension");
+        const std::string key = in.ConsumeRandomLengthString(24).c_str();
+        const std::uint32_t kind = in.ConsumeIntegralInRange<std::uint32_t>(0, 2);
+        const mellix::FactoryPreset* wanted = nullptr;
+        for (const mellix::FactoryPreset& p : mellix::kFactoryPresets)
+            if (key == p.slug)
+                wanted = &p;
+        const bool presetLoaded = presetLoad->from_location(
+            plugin, kind, nullptr, in.ConsumeBool() ? key.c_str() : nullptr);
+        check(!presetLoaded || (wanted != nullptr && kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN),
+              "a preset loaded from a key or location that names none");
+        if (presetLoaded)
+            for (clap_id pid = 0; pid < 3; ++pid) {
+                double now = -1.0;
+                params->get_value(plugin, pid, &now);
+                check(now == double(wanted->values[pid]), "a preset load set other values");
+            }
         const std::uint32_t index = in.ConsumeIntegralInRange<std::uint32_t>(0, 4);
         clap_param_info info;
         check(params->get_info(plugin, index, in.ConsumeBool() ? &info : nullptr) == false ||

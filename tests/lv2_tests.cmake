@@ -51,6 +51,7 @@ add_test(NAME Lv2Install.BundleLandsInTheLv2Directory
           -DSTAGE_DIR=${CMAKE_CURRENT_BINARY_DIR}/lv2_install_stage
           -DLV2_DIR=${MELLIX_INSTALL_LV2_DIR_FULL} -DLV2INFO=${MELLIX_LV2INFO}
           -DGOLDEN_TTL=${PROJECT_SOURCE_DIR}/tests/golden/mellix.ttl
+          -DGOLDEN_DIR=${PROJECT_SOURCE_DIR}/tests/golden/lv2
           -DLV2_VALIDATE=${MELLIX_LV2_VALIDATE}
           -DREQUIRE_TOOLS=${mellix_required}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/lv2_install_check.cmake)

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds everything with ThreadSanitizer and runs the tests the tsan preset
-# selects, the concurrency tests: one instance processing while other
+# Builds the concurrency tests (and what they load) with ThreadSanitizer and
+# runs them: one instance processing while other
 # threads send it requests, and eight instances processing at once. Any data
 # race fails. (Tests that load the module into third-party tools are left
 # out: those tools carry no ThreadSanitizer runtime.)

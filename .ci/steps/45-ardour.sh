@@ -1,6 +1,7 @@
 #!/bin/sh
 # Ardour 7, a real VST3 host: its scanner indexes the bundle, and a headless
-# session renders through it bit-identical to the VST 2.4 module. Ardour is
+# session renders through it bit-identical to the VST 2.4 module; another
+# lists the LV2 and VST3 factory presets by name and applies them. Ardour is
 # large, so it is installed here rather than in scripts/setup-debian.sh, and
 # only this step requires it.
 set -eu
@@ -9,5 +10,5 @@ if ! dpkg -s ardour >/dev/null 2>&1; then
     apt-get install -y -qq --no-install-recommends ardour >/dev/null
 fi
 cmake --preset ci >/dev/null
-cmake --build --preset ci --target mellix_vst3_module Mellix
+cmake --build --preset ci --target mellix_vst3_module Mellix mellix_lv2 mellix_preset_file_set
 MELLIX_REQUIRE_HOST_TOOLS=1 ctest --preset ci -R '^ardour_'

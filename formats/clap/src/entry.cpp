@@ -2,6 +2,7 @@
 // hosts may nest them; there is no work behind them.
 #include "abi/clap/plugin.h"
 #include "formats/clap/plugin.h"
+#include "formats/clap/presets.h"
 #include "formats/common/export.h"
 
 #include <cstring>
@@ -29,6 +30,9 @@ void CLAP_ABI entryDeinit() {
 const void* CLAP_ABI entryFactory(const char* id) {
     if (id != nullptr && std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0)
         return &kFactory;
+    if (id != nullptr && (std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0 ||
+                          std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0))
+        return &kPresetDiscoveryFactory;
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "formats/clap/extensions.h"
 
+#include "formats/clap/presets.h"
+
 #include <cstring>
 
 namespace mellix::clap {
@@ -13,6 +15,9 @@ const void* pluginExtension(const char* id) {
         return &kParams;
     if (std::strcmp(id, CLAP_EXT_STATE) == 0)
         return &kState;
+    if (std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0 ||
+        std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT) == 0)
+        return &kPresetLoad;
     return nullptr;
 }
 

@@ -89,6 +89,30 @@ void Plugin::hostRescanValues() const {
         hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
 }
 
+// Asked for only when a preset is loaded, so that a scan's visit stays one
+// extension query.
+const clap_host_preset_load* Plugin::hostPresetLoad() const {
+    if (!initialised || host->get_extension == nullptr)
+        return nullptr;
+    const void* load = host->get_extension(host, CLAP_EXT_PRESET_LOAD);
+    if (load == nullptr)
+        load = host->get_extension(host, CLAP_EXT_PRESET_LOAD_COMPAT);
+    return static_cast<const clap_host_preset_load*>(load);
+}
+
+void Plugin::hostPresetLoaded(std::uint32_t kind, const char* location, const char* loadKey) const {
+    const clap_host_preset_load* ext = hostPresetLoad();
+    if (ext != nullptr && ext->loaded != nullptr)
+        ext->loaded(host, kind, location, loadKey);
+}
+
+void Plugin::hostPresetError(std::uint32_t kind, const char* location, const char* loadKey,
+                             const char* message) const {
+    const clap_host_preset_load* ext = hostPresetLoad();
+    if (ext != nullptr && ext->on_error != nullptr)
+        ext->on_error(host, kind, location, loadKey, 0, message);
+}
+
 bool Plugin::init(const clap_plugin* record) {
     Plugin* self = from(record);
     if (self == nullptr)

@@ -1,11 +1,17 @@
-// Writes the bundle's mellix.ttl from the model's parameter table and
-// identity, so that the ports LV2 hosts see cannot drift from the plug-in.
-// Usage: generate_ttl OUTPUT
+// Writes the bundle's description from the model's tables and identity, so
+// that the ports and presets LV2 hosts see cannot drift from the plug-in:
+// manifest.ttl (the plug-in and every preset with its label), mellix.ttl
+// (the plug-in) and presets/<slug>.ttl (one file per factory preset).
+// The build lists the preset files it expects; a table that no longer agrees
+// fails here rather than installing a bundle without some presets.
+// Usage: generate_ttl BUNDLE_DIR BINARY SLUG...
 #include "formats/lv2/ports.h"
 #include "model/identity.h"
 #include "model/parameters.h"
+#include "model/presets.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <ios>
@@ -97,19 +103,88 @@ void writeTtl(std::ostream& out) {
     out << "\t] .\n";
 }
 
+constexpr char kPresetPrefixes[] = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                   "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                   "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+
+// Preset URIs are stored in hosts' sessions: they never change.
+std::string presetUri(const FactoryPreset& p) {
+    return std::string(kLv2Uri) + "#preset-" + p.slug;
+}
+std::string bankUri() {
+    return std::string(kLv2Uri) + "#bank-factory";
+}
+
+// Every preset is listed here with its label, so that hosts show the names
+// without loading each preset's file.
+void writeManifest(std::ostream& out, const std::string& binary) {
+    out << "# Generated from the plug-in's identity and preset table; do not edit.\n"
+        << kPresetPrefixes << "\n"
+        << "<" << kLv2Uri << ">\n"
+        << "\ta lv2:Plugin ;\n"
+        << "\tlv2:binary <" << binary << "> ;\n"
+        << "\trdfs:seeAlso <mellix.ttl> .\n\n"
+        << "<" << bankUri() << ">\n"
+        << "\ta pset:Bank ;\n"
+        << "\trdfs:label \"Factory\" .\n";
+    for (const FactoryPreset& p : kFactoryPresets)
+        out << "\n<" << presetUri(p) << ">\n"
+            << "\ta pset:Preset ;\n"
+            << "\tlv2:appliesTo <" << kLv2Uri << "> ;\n"
+            << "\trdfs:label \"" << p.name << "\" ;\n"
+            << "\trdfs:seeAlso <presets/" << p.slug << ".ttl> .\n";
+}
+
+void writePreset(std::ostream& out, const FactoryPreset& p) {
+    out << "# Generated from the plug-in's preset table; do not edit.\n"
+        << kPresetPrefixes << "\n"
+        << "<" << presetUri(p) << ">\n"
+        << "\ta pset:Preset ;\n"
+        << "\tlv2:appliesTo <" << kLv2Uri << "> ;\n"
+        << "\trdfs:label \"" << p.name << "\" ;\n"
+        << "\tpset:bank <" << bankUri() << "> ;\n"
+        << "\tlv2:port [\n";
+    for (std::size_t i = 0; i < kParameters.size(); ++i)
+        out << (i == 0 ? "" : "\t] , [\n") << "\t\tlv2:symbol \"" << kParameters[i].symbol
+            << "\" ;\n"
+            << "\t\tpset:value " << decimal(p.values[i]) << "\n";
+    out << "\t] .\n";
+}
+
+template <typename Write> bool writeFile(const std::filesystem::path& path, Write write) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    write(out);
+    out.close();
+    if (!out)
+        std::fprintf(stderr, "generate_ttl: cannot write %s\n", path.string().c_str());
+    return static_cast<bool>(out);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: generate_ttl OUTPUT\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: generate_ttl BUNDLE_DIR BINARY SLUG...\n");
         return 2;
     }
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    writeTtl(out);
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "generate_ttl: cannot write %s\n", argv[1]);
+    bool listed = static_cast<std::size_t>(argc - 3) == kFactoryPresets.size();
+    for (std::size_t i = 0; listed && i < kFactoryPresets.size(); ++i)
+        listed = std::string(argv[3 + i]) == kFactoryPresets[i].slug;
+    if (!listed) {
+        std::fprintf(stderr, "generate_ttl: the slugs given are not the preset table's; update "
+                             "MELLIX_LV2_PRESET_SLUGS in formats/lv2/CMakeLists.txt\n");
         return 1;
     }
-    return 0;
+    const std::filesystem::path bundle = argv[1];
+    const std::string binary = argv[2];
+    std::error_code error;
+    std::filesystem::create_directories(bundle / "presets", error);
+    bool ok =
+        writeFile(bundle / "manifest.ttl", [&](std::ostream& o) { writeManifest(o, binary); });
+    ok = writeFile(bundle / "mellix.ttl", [](std::ostream& o) { writeTtl(o); }) && ok;
+    for (const FactoryPreset& p : kFactoryPresets)
+        ok = writeFile(bundle / "presets" / (std::string(p.slug) + ".ttl"),
+                       [&](std::ostream& o) { writePreset(o, p); }) &&
+             ok;
+    return ok ? 0 : 1;
 }

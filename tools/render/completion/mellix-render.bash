@@ -41,7 +41,7 @@ _mellix_render() {
         COMPREPLY=($(compgen -W "-h --help --version --plugin --set --preset --save-preset
             --bits --double --block --tail --plot -t --type --input-type --input-rate
             --input-channels --input-bits -q --quiet -o --output-dir -j --jobs --info
-            --demo" -- "$cur"))
+            --list-presets --demo" -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

@@ -41,7 +41,9 @@ void addOptions(CLI::App& app, CommandLine& c) {
                    "repeatable, applied in order")
         ->allow_extra_args(false);
     app.add_option("--preset", o.presetIn,
-                   "restore state first from a .fxp program, a .fxb bank or a raw state chunk");
+                   "restore state first: a factory preset by name or slug (any case: \"Drum Bus "
+                   "Tame\" or drum-bus-tame; see --list-presets), or a .fxp program, a .fxb bank "
+                   "or a raw state chunk (a file of that name wins over a preset)");
     app.add_option("--save-preset", o.presetOut,
                    "write the state after the settings (the state the render starts from, "
                    "before any @TIME setting): .fxp, .fxb, or any other name for the raw chunk");
@@ -81,6 +83,9 @@ void addOptions(CLI::App& app, CommandLine& c) {
     app.add_flag("--info", c.info,
                  "print what the plug-in reports about itself, after --preset and --set (the "
                  "state at the start)");
+    app.add_flag("--list-presets", c.listPresets,
+                 "print the factory presets, their values and the level change each gives on the "
+                 "demo material");
     app.add_option("--demo", c.demoPath,
                    "render synthesised test material to this file, with a plot beside it");
     app.footer("A setting with a time splits the processing block at that frame, so that the "

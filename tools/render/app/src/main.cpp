@@ -5,6 +5,7 @@
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/demo.h"
+#include "app/factory_presets.h"
 #include "app/parameter_setting.h"
 #include "app/plugin_info.h"
 #include "app/render.h"
@@ -63,6 +64,13 @@ int run(CommandLine& c) {
         throw UsageError("-j renders several files at once into a directory: add -o DIR (with "
                          "-o the outputs keep their inputs' names)");
 
+    if (c.listPresets) {
+        if (!c.files.empty() || !c.demoPath.empty() || c.info)
+            throw UsageError("--list-presets lists the factory presets; give it alone");
+        const std::unique_ptr<HostedPlugin> plugin = openPlugin(o.pluginPath);
+        printText(factoryPresetListing(*plugin));
+        return 0;
+    }
     if (c.info) {
         const std::unique_ptr<HostedPlugin> plugin = openPlugin(o.pluginPath);
         configurePlugin(*plugin, o); // --save-preset is written below

@@ -1,4 +1,5 @@
 #include "app/render.h"
+#include "app/factory_presets.h"
 
 #include "app/envelope.h"
 #include "app/progress_bar.h"
@@ -144,8 +145,16 @@ std::string parameterSummary(const HostedPlugin& plugin,
 }
 
 std::vector<ParameterSetting> configurePlugin(HostedPlugin& plugin, const RenderOptions& options) {
-    if (!options.presetIn.empty())
+    if (!options.presetIn.empty() && !applyFactoryPreset(plugin, options.presetIn)) {
+        std::error_code error;
+        if (!std::filesystem::exists(options.presetIn, error) &&
+            options.presetIn.find('/') == std::string::npos &&
+            std::filesystem::path(options.presetIn).extension().empty())
+            throw RenderError("cannot read preset " + options.presetIn +
+                              ": no such file, and no factory preset has that name or slug (see "
+                              "--list-presets)");
         loadPreset(plugin, options.presetIn);
+    }
     // Resolve every setting before applying any, so a bad one changes nothing.
     std::vector<ParameterSetting> settings;
     for (const std::string& text : options.settings)

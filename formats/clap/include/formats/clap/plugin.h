@@ -4,6 +4,7 @@
 
 #include "abi/clap/params.h"
 #include "abi/clap/plugin.h"
+#include "abi/clap/preset_load.h"
 #include "model/processor.h"
 
 #include <atomic>
@@ -31,6 +32,11 @@ class Plugin {
     // Tells the host that the parameter values changed without its events
     // (a state load). Main thread; nothing before init.
     void hostRescanValues() const;
+    // Reports a preset load, or its failure, to the host's preset-load
+    // extension where it has one. Main thread.
+    void hostPresetLoaded(std::uint32_t kind, const char* location, const char* loadKey) const;
+    void hostPresetError(std::uint32_t kind, const char* location, const char* loadKey,
+                         const char* message) const;
 
   private:
     clap_plugin plugin;
@@ -56,6 +62,7 @@ class Plugin {
     static void onMainThread(const clap_plugin* record);
 
     clap_process_status run(const clap_process& block);
+    const clap_host_preset_load* hostPresetLoad() const;
 };
 
 // The factory's creation: null for an unknown id, a missing or incompatible

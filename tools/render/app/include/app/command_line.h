@@ -20,6 +20,7 @@ struct CommandLine {
     int jobs = 1;
     bool jobsGiven = false; // -j was on the command line
     bool info = false;
+    bool listPresets = false;
 };
 
 // Declares the options on `app`, each filling its field of `c`.

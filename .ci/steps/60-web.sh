@@ -1,0 +1,27 @@
+#!/bin/sh
+# The browser build: the WebAssembly module and the page (built with Debian's
+# emscripten), the node module and Chromium against the native float path's
+# bytes, the page end to end, and a screenshot kept under build/ci/web-artefacts.
+# The speed benchmark runs once and only reports: CI machines are shared.
+set -eu
+export DEBIAN_FRONTEND=noninteractive
+need=""
+for package in emscripten binaryen chromium; do
+    dpkg -s "$package" >/dev/null 2>&1 || need="$need $package"
+done
+# The machine's own node and npm when it has them (they need not be Debian's).
+command -v npm >/dev/null 2>&1 || need="$need nodejs npm"
+if [ -n "$need" ]; then
+    apt-get install -y -qq --no-install-recommends $need >/dev/null
+fi
+(cd web && npm ci --no-audit --no-fund --loglevel=error)
+cmake --preset ci >/dev/null
+cmake --build --preset ci --target web mellix-web-reference
+export MELLIX_WEB_DIR="$PWD/build/ci/web" MELLIX_WEB_REFERENCE="$PWD/build/ci/bin/mellix-web-reference"
+export MELLIX_WEB_ARTEFACTS="$PWD/build/ci/web-artefacts"
+(cd web && node --test tests/node.test.mjs tests/browser.test.mjs)
+for shot in page.png page-phone.png; do
+    [ -s "$MELLIX_WEB_ARTEFACTS/$shot" ] || { echo "web: no screenshot $shot" >&2; exit 1; }
+done
+(cd web && node tests/bench.mjs) || echo "web: the benchmark did not run" >&2
+echo "web: tests passed; screenshots in $MELLIX_WEB_ARTEFACTS"

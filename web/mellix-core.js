@@ -1,0 +1,125 @@
+// The Mellix WebAssembly module from JavaScript: one file for the page, the
+// AudioWorklet and node. An instance owns its planar buffers inside the
+// module; a render runs a fresh module instance, so that its noise counters
+// start where a fresh plug-in process's do and the same call gives the same
+// bytes every time.
+
+// The module imports only proc_exit, which a correct run never calls.
+const imports = {
+  wasi_snapshot_preview1: {
+    proc_exit(code) {
+      throw new Error(`mellix: the module exited (${code})`);
+    },
+  },
+};
+
+export function compileMellix(bytes) {
+  return new WebAssembly.Module(bytes);
+}
+
+// One processor on its own module instance. Its methods allocate nothing.
+export function createProcessor(module) {
+  const exports = new WebAssembly.Instance(module, imports).exports;
+  exports._initialize?.();
+  const handle = exports.mellix_create();
+  if (handle === 0) throw new Error('mellix: out of memory for a processor');
+  const maxFrames = exports.mellix_max_frames();
+  const view = (which) => new Float32Array(exports.memory.buffer, exports.mellix_buffer(handle, which), maxFrames);
+  const buffers = [view(0), view(1), view(2), view(3)];
+  const readText = (at, limit) => {
+    const bytes = new Uint8Array(exports.memory.buffer, at, limit);
+    let text = '';
+    for (let i = 0; i < limit && bytes[i] !== 0; ++i) text += String.fromCharCode(bytes[i]);
+    return text;
+  };
+  return {
+    maxFrames,
+    inLeft: buffers[0],
+    inRight: buffers[1],
+    outLeft: buffers[2],
+    outRight: buffers[3],
+    // One block of at most maxFrames from inLeft/inRight into outLeft/outRight.
+    process(frames, sampleRate, strength, output, dryWet) {
+      return exports.mellix_process(handle, frames, sampleRate, strength, output, dryWet);
+    },
+    // The eight-character display of a parameter value.
+    display(value) {
+      return readText(exports.mellix_display(handle, value), 8);
+    },
+    // The factory presets: [{name, slug}] in the model's order.
+    presets() {
+      const list = [];
+      for (let i = 0; i < exports.mellix_preset_count(); ++i)
+        list.push({ name: readText(exports.mellix_preset_name(i), 64), slug: readText(exports.mellix_preset_slug(i), 64) });
+      return list;
+    },
+    // The values of the preset with this slug (or name), through the model's
+    // own lookup; null if there is none.
+    loadPreset(slug) {
+      const text = new Uint8Array(exports.memory.buffer, exports.mellix_text(handle), 64);
+      text.fill(0);
+      const ascii = String(slug).slice(0, 63);
+      for (let i = 0; i < ascii.length; ++i) text[i] = ascii.charCodeAt(i) & 0x7f;
+      if (!exports.mellix_load_preset(handle)) return null;
+      const value = (i) => exports.mellix_parameter(handle, i);
+      return { strength: value(0), output: value(1), dryWet: value(2) };
+    },
+    destroy() {
+      exports.mellix_destroy(handle);
+    },
+  };
+}
+
+function checkOptions({ left, right, sampleRate }) {
+  if (!(left instanceof Float32Array) || !(right instanceof Float32Array))
+    throw new TypeError('mellix: left and right must be Float32Arrays');
+  if (left.length !== right.length) throw new RangeError('mellix: left and right differ in length');
+  if (!(sampleRate > 0)) throw new RangeError('mellix: sampleRate must be a positive number');
+}
+
+// A whole planar stereo signal through a fresh processor, in blocks of
+// blockFrames (128, the AudioWorklet's quantum, by default).
+export function renderWithModule(module, options) {
+  checkOptions(options);
+  const { left, right, sampleRate, strength = 0, output = 1, dryWet = 1 } = options;
+  const p = createProcessor(module);
+  const block = Math.min(options.blockFrames ?? 128, p.maxFrames);
+  const outLeft = new Float32Array(left.length);
+  const outRight = new Float32Array(left.length);
+  try {
+    for (let at = 0; at < left.length; at += block) {
+      const n = Math.min(block, left.length - at);
+      p.inLeft.set(left.subarray(at, at + n));
+      p.inRight.set(right.subarray(at, at + n));
+      p.process(n, sampleRate, strength, output, dryWet);
+      outLeft.set(p.outLeft.subarray(0, n), at);
+      outRight.set(p.outRight.subarray(0, n), at);
+    }
+  } finally {
+    p.destroy();
+  }
+  return { left: outLeft, right: outRight };
+}
+
+let defaultModule;
+async function moduleNextToThisFile() {
+  if (!defaultModule) {
+    const url = new URL('./mellix.wasm', import.meta.url);
+    let bytes;
+    if (url.protocol === 'file:') {
+      const { readFile } = await import('node:fs/promises');
+      bytes = await readFile(url);
+    } else {
+      bytes = await (await fetch(url)).arrayBuffer();
+    }
+    defaultModule = await WebAssembly.compile(bytes);
+  }
+  return defaultModule;
+}
+
+// The page's call without a worklet, for node: mellix.wasm is read from
+// beside this file unless options.module (a WebAssembly.Module) is given.
+export async function renderOffline(options) {
+  const module = options.module ?? (await moduleNextToThisFile());
+  return renderWithModule(module, options);
+}

@@ -1,0 +1,56 @@
+// Speed of the module in headless Chromium (page thread) against the native
+// build, per frame: strength 1, blocks of 512, 4 s of the test signal, best
+// of eleven runs after one that compiles (native: best of five). A benchmark
+// that reports, not a timed test: the bound is
+// 1.2 times native.
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startServer } from '../tools/serve.mjs';
+import { chromiumArgs, findChromium } from './browser-launch.mjs';
+import { referenceTool, testSignal, webDir } from './support.mjs';
+
+const signal = testSignal(176400);
+const dir = mkdtempSync(join(tmpdir(), 'mellix-bench-'));
+let nativeNs = Infinity;
+// Timed before and after the browser's runs, the best kept: a shared machine's
+// load comes and goes.
+const timeNative = () => {
+  const ns = Number(execFileSync(referenceTool, [join(dir, 'in.f32'), join(dir, 'out.f32'), '44100', '1', '1', '1', '--time'], { encoding: 'utf8' }));
+  nativeNs = Math.min(nativeNs, ns);
+};
+const input = new Float32Array(signal.left.length * 2);
+input.set(signal.left);
+input.set(signal.right, signal.left.length);
+writeFileSync(join(dir, 'in.f32'), new Uint8Array(input.buffer));
+timeNative();
+
+const { server, url } = await startServer(webDir);
+const browser = await chromium.launch({ executablePath: findChromium(), args: chromiumArgs });
+try {
+  const page = await browser.newPage();
+  await page.goto(url);
+  const encode = (array) => Buffer.from(array.buffer, array.byteOffset, array.byteLength).toString('base64');
+  const wasmNs = await page.evaluate(async ({ left, right }) => {
+    await window.mellix.ready;
+    const decode = (t) => new Float32Array(Uint8Array.from(atob(t), (c) => c.charCodeAt(0)).buffer);
+    const signal = { left: decode(left), right: decode(right), sampleRate: 44100, strength: 1, output: 1, dryWet: 1 };
+    let best = Infinity;
+    // The first run also compiles the module's optimised tier.
+    for (let run = 0; run < 12; ++run) {
+      const start = performance.now();
+      await window.mellix.renderOnPageThread(signal);
+      if (run > 0) best = Math.min(best, ((performance.now() - start) * 1e6) / signal.left.length);
+    }
+    return best;
+  }, { left: encode(signal.left), right: encode(signal.right) });
+  timeNative();
+  const ratio = wasmNs / nativeNs;
+  console.log(`native ${nativeNs.toFixed(1)} ns/frame, wasm in Chromium ${wasmNs.toFixed(1)} ns/frame: ${ratio.toFixed(2)}x (bound 1.2x)${ratio > 1.2 ? '  OVER THE BOUND' : ''}`);
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(dir, { recursive: true, force: true });
+}

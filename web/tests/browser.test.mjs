@@ -1,0 +1,192 @@
+// The page in headless Chromium (Debian's, through playwright-core), served
+// from 127.0.0.1: the module on the page thread and in the AudioWorklet under
+// OfflineAudioContext gives the native float path's bytes, and a user's path
+// through the page (file in, controls, render, download) gives them too.
+// CHROMIUM names the browser (default: chromium on PATH); the screenshots go
+// to MELLIX_WEB_ARTEFACTS (default: <build>/web-artefacts).
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { after, before, test } from 'node:test';
+import { chromium } from 'playwright-core';
+import { startServer } from '../tools/serve.mjs';
+import { chromiumArgs, findChromium } from './browser-launch.mjs';
+import { byteDifferences, nativeRender, strengths, testSignal, webDir } from './support.mjs';
+
+const artefacts = resolve(process.env.MELLIX_WEB_ARTEFACTS ?? join(webDir, '../web-artefacts'));
+const signal = testSignal();
+let browser;
+let server;
+let page;
+let url;
+
+const toBase64 = (array) => Buffer.from(array.buffer, array.byteOffset, array.byteLength).toString('base64');
+const fromBase64 = (text) => {
+  const bytes = Buffer.from(text, 'base64');
+  return new Float32Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
+};
+
+// Calls window.mellix[method] in the page with the signal; the arrays cross
+// as base64.
+async function renderInPage(method, settings) {
+  const out = await page.evaluate(
+    async ({ method, left, right, sampleRate, settings }) => {
+      const decode = (t) => new Float32Array(Uint8Array.from(atob(t), (c) => c.charCodeAt(0)).buffer);
+      const encode = (a) => {
+        const bytes = new Uint8Array(a.buffer, a.byteOffset, a.byteLength);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode(...bytes.subarray(i, i + 32768));
+        return btoa(text);
+      };
+      const result = await window.mellix[method]({ left: decode(left), right: decode(right), sampleRate, ...settings });
+      return { left: encode(result.left), right: encode(result.right) };
+    },
+    { method, left: toBase64(signal.left), right: toBase64(signal.right), sampleRate: signal.sampleRate, settings },
+  );
+  return { left: fromBase64(out.left), right: fromBase64(out.right) };
+}
+
+function floatWav({ left, right, sampleRate }) {
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0);
+  header.writeUInt32LE(36 + left.length * 8, 4);
+  header.write('WAVEfmt ', 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(3, 20);
+  header.writeUInt16LE(2, 22);
+  header.writeUInt32LE(sampleRate, 24);
+  header.writeUInt32LE(sampleRate * 8, 28);
+  header.writeUInt16LE(8, 32);
+  header.writeUInt16LE(32, 34);
+  header.write('data', 36);
+  header.writeUInt32LE(left.length * 8, 40);
+  const data = new Float32Array(left.length * 2);
+  for (let i = 0; i < left.length; ++i) {
+    data[2 * i] = left[i];
+    data[2 * i + 1] = right[i];
+  }
+  return Buffer.concat([header, Buffer.from(data.buffer)]);
+}
+
+function readFloatWav(bytes) {
+  assert.equal(bytes.toString('latin1', 0, 4), 'RIFF');
+  assert.equal(bytes.toString('latin1', 8, 16), 'WAVEfmt ');
+  const format = { tag: bytes.readUInt16LE(20), channels: bytes.readUInt16LE(22), rate: bytes.readUInt32LE(24), bits: bytes.readUInt16LE(34) };
+  assert.equal(bytes.toString('latin1', 36, 40), 'data');
+  const frames = bytes.readUInt32LE(40) / 8;
+  const data = new Float32Array(bytes.buffer.slice(bytes.byteOffset + 44, bytes.byteOffset + 44 + frames * 8));
+  const left = new Float32Array(frames);
+  const right = new Float32Array(frames);
+  for (let i = 0; i < frames; ++i) {
+    left[i] = data[2 * i];
+    right[i] = data[2 * i + 1];
+  }
+  return { format, left, right };
+}
+
+before(async () => {
+  ({ server, url } = await startServer(webDir));
+  browser = await chromium.launch({ executablePath: findChromium(), args: chromiumArgs });
+  page = await browser.newPage({ acceptDownloads: true });
+  page.on('pageerror', (error) => console.error('page error:', error));
+  await page.goto(url);
+  await page.evaluate(() => window.mellix.ready);
+  mkdirSync(artefacts, { recursive: true });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+for (const strength of strengths) {
+  test(`page thread and AudioWorklet equal the native float path at strength ${strength}`, async () => {
+    const expected = nativeRender(signal, { strength });
+    const settings = { strength, output: 1, dryWet: 1 };
+    assert.deepEqual(byteDifferences(expected, await renderInPage('renderOnPageThread', settings)), { count: 0, first: -1 }, 'page thread');
+    assert.deepEqual(byteDifferences(expected, await renderInPage('renderOffline', settings)), { count: 0, first: -1 }, 'worklet');
+    // A second offline render starts from a fresh worklet, so it is the same.
+    assert.deepEqual(byteDifferences(expected, await renderInPage('renderOffline', settings)), { count: 0, first: -1 }, 'worklet again');
+  });
+}
+
+test('the page: a float WAV in, the controls, render, download: the native bytes at the input rate', async () => {
+  const wav = join(artefacts, 'test-input.wav');
+  writeFileSync(wav, floatWav(signal));
+  await page.setInputFiles('#file', wav);
+  await page.waitForFunction(() => /88200 frames at 44100 Hz/.test(document.getElementById('status').textContent));
+  await page.locator('#strength').fill('0.7');
+  assert.equal(await page.textContent('#strength-display'), '0.699999');
+  // Keyboard: the Output slider down one step and back, with its display following.
+  await page.focus('#output');
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await page.textContent('#output-display'), '0.990000');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.textContent('#output-display'), '1.000000');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#render')]);
+  const saved = join(artefacts, 'downloaded.wav');
+  await download.saveAs(saved);
+  const got = readFloatWav(readFileSync(saved));
+  assert.deepEqual(got.format, { tag: 3, channels: 2, rate: 44100, bits: 32 });
+  assert.deepEqual(byteDifferences(nativeRender(signal, { strength: 0.7 }), got), { count: 0, first: -1 });
+  assert.match(await page.textContent('#privacy'), /stays on your machine/);
+  await page.screenshot({ path: join(artefacts, 'page.png'), fullPage: true });
+});
+
+test('play, then switch to dry and back: the position goes on', async () => {
+  // The position shown, in seconds, once it has passed `after`.
+  const positionPast = async (after) => {
+    await page.waitForFunction((after) => {
+      const [m, s] = document.getElementById('position').textContent.split(':');
+      return 60 * Number(m) + Number(s) > after;
+    }, after);
+    const [m, s] = (await page.textContent('#position')).split(':');
+    return 60 * Number(m) + Number(s);
+  };
+  await page.click('#play');
+  const playing = await positionPast(0);
+  await page.check('input[name=listen][value=dry]');
+  const dry = await positionPast(playing);
+  await page.check('input[name=listen][value=processed]');
+  await positionPast(dry);
+  assert.equal(await page.textContent('#play'), 'Pause');
+  await page.click('#play');
+  assert.equal(await page.textContent('#play'), 'Play');
+});
+
+test('choosing a preset sets the three controls and their displays', async () => {
+  const options = await page.$$eval('#preset option', (list) => list.map((o) => o.value).filter(Boolean));
+  assert.equal(options.length, 8);
+  await page.selectOption('#preset', 'parallel-soften');
+  const shown = await page.evaluate(() => ['strength', 'output', 'dryWet'].map((n) => document.getElementById(`${n}-display`).textContent));
+  const values = await page.evaluate(() => window.mellix.loadPreset('parallel-soften'));
+  const expected = await page.evaluate((v) => [v.strength, v.output, v.dryWet].map(window.mellix.display), values);
+  assert.deepEqual(shown, expected);
+  assert.equal(shown[2], '0.500000');
+});
+
+test('a file the browser cannot decode, or at a rate it cannot open, gets a clear message, and the page goes on', async () => {
+  const bad = join(artefacts, 'not-audio.wav');
+  writeFileSync(bad, Buffer.from('RIFF\x10\x00\x00\x00WAVEthis is not audio', 'latin1'));
+  await page.setInputFiles('#file', bad);
+  await page.waitForSelector('#status.error');
+  assert.match(await page.textContent('#status'), /not-audio\.wav could not be decoded/);
+  assert.equal(await page.evaluate(() => window.mellix.display(0.5)), '0.500000');
+  assert.equal(await page.isDisabled('#render'), true);
+  const slow = join(artefacts, 'too-slow.wav');
+  writeFileSync(slow, floatWav({ left: signal.left.subarray(0, 100), right: signal.right.subarray(0, 100), sampleRate: 1000 }));
+  await page.setInputFiles('#file', slow);
+  await page.waitForFunction(() => /too-slow\.wav is at 1000 Hz, a rate this browser cannot open/.test(document.getElementById('status').textContent));
+});
+
+test('on a phone-sized screen nothing runs off the side', async () => {
+  const phone = await browser.newPage({ viewport: { width: 360, height: 740 } });
+  try {
+    await phone.goto(url);
+    await phone.evaluate(() => window.mellix.ready);
+    assert.equal(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), true);
+    await phone.screenshot({ path: join(artefacts, 'page-phone.png'), fullPage: true });
+  } finally {
+    await phone.close();
+  }
+});

@@ -1,0 +1,72 @@
+// The ES module in node gives the native float path's bytes.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+import { byteDifferences, nativeRender, strengths, testSignal, webDir } from './support.mjs';
+
+const core = await import(pathToFileURL(join(webDir, 'mellix-core.js')));
+const signal = testSignal();
+
+for (const strength of strengths) {
+  test(`node renderOffline equals the native float path at strength ${strength}`, async () => {
+    const expected = nativeRender(signal, { strength });
+    const actual = await core.renderOffline({ ...signal, strength, output: 1, dryWet: 1 });
+    assert.deepEqual(byteDifferences(expected, actual), { count: 0, first: -1 });
+  });
+}
+
+test('the output and mix controls reach the module, at any block size', async () => {
+  const settings = { strength: 0.7, output: 0.45, dryWet: 0.3 };
+  const expected = nativeRender(signal, settings);
+  const module = new WebAssembly.Module(readFileSync(join(webDir, 'mellix.wasm')));
+  for (const blockFrames of [1, 128, 4096, 10000]) {
+    const actual = core.renderWithModule(module, { ...signal, ...settings, blockFrames });
+    assert.deepEqual(byteDifferences(expected, actual), { count: 0, first: -1 }, `block ${blockFrames}`);
+  }
+});
+
+test('a render is repeatable: each one starts from a fresh module instance', async () => {
+  const first = await core.renderOffline({ ...signal, strength: 1 });
+  const second = await core.renderOffline({ ...signal, strength: 1 });
+  assert.deepEqual(byteDifferences(first, second), { count: 0, first: -1 });
+});
+
+test('the displays are the model\'s eight characters', async () => {
+  const module = new WebAssembly.Module(readFileSync(join(webDir, 'mellix.wasm')));
+  const p = core.createProcessor(module);
+  try {
+    for (const [value, text] of [[0, '0.000000'], [1, '1.000000'], [Math.fround(0.7), '0.699999'], [1e9, 'Huge!']])
+      assert.equal(p.display(value), text);
+  } finally {
+    p.destroy();
+  }
+});
+
+test('bad calls are refused with a clear error', async () => {
+  const left = new Float32Array(4);
+  await assert.rejects(core.renderOffline({ left, right: new Float32Array(3), sampleRate: 44100 }), /differ in length/);
+  await assert.rejects(core.renderOffline({ left: [0], right: [0], sampleRate: 44100 }), /Float32Arrays/);
+  await assert.rejects(core.renderOffline({ left, right: left, sampleRate: 0 }), /sampleRate/);
+});
+
+test('the eight factory presets load by slug through the module, with the model\'s values', async () => {
+  const { execFileSync } = await import('node:child_process');
+  const { referenceTool } = await import('./support.mjs');
+  const table = execFileSync(referenceTool, ['--presets'], { encoding: 'utf8' }).trim().split('\n').map((line) => {
+    const [slug, name, strength, output, dryWet] = line.split('\t');
+    return { slug, name, values: { strength: Math.fround(strength), output: Math.fround(output), dryWet: Math.fround(dryWet) } };
+  });
+  assert.equal(table.length, 8);
+  const module = new WebAssembly.Module(readFileSync(join(webDir, 'mellix.wasm')));
+  const p = core.createProcessor(module);
+  try {
+    assert.deepEqual(p.presets(), table.map(({ name, slug }) => ({ name, slug })));
+    for (const { slug, values } of table) assert.deepEqual(p.loadPreset(slug), values, slug);
+    assert.deepEqual(p.loadPreset('HEAVY'), table.find((t) => t.slug === 'heavy').values, 'case ignored');
+    for (const bad of ['', 'no-such-preset', 'x'.repeat(200)]) assert.equal(p.loadPreset(bad), null, bad);
+  } finally {
+    p.destroy();
+  }
+});

@@ -1,0 +1,82 @@
+// Shared by the web tests: the test signal, the native float path's bytes for
+// it (mellix-web-reference, a fresh process per render), and where the built
+// page is. MELLIX_WEB_DIR and MELLIX_WEB_REFERENCE name the built folder and
+// tool; by default those of build/ci.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(fileURLToPath(new URL('../..', import.meta.url)));
+export const webDir = resolve(process.env.MELLIX_WEB_DIR ?? join(root, 'build/ci/web'));
+export const referenceTool = resolve(process.env.MELLIX_WEB_REFERENCE ?? join(root, 'build/ci/bin/mellix-web-reference'));
+
+export const strengths = [0, 0.7, 1];
+
+// Two seconds of stereo material that works every part of the path: sines
+// low and high, a full-scale square (the largest one-sample jumps), noise,
+// stretches near 1e-6 and of silence, and the channels apart.
+export function testSignal(frames = 88200, sampleRate = 44100) {
+  const left = new Float32Array(frames);
+  const right = new Float32Array(frames);
+  let state = 0x2545f491;
+  const noise = () => {
+    state ^= state << 13;
+    state ^= state >>> 17;
+    state ^= state << 5;
+    return (state >>> 0) / 2147483648 - 1;
+  };
+  for (let i = 0; i < frames; ++i) {
+    const t = i / sampleRate;
+    const part = Math.floor((8 * i) / frames);
+    let l;
+    let r;
+    switch (part) {
+      case 0: l = 0.5 * Math.sin(2 * Math.PI * 220 * t); r = 0.3 * Math.sin(2 * Math.PI * 3520 * t); break;
+      case 1: l = (i >> 6) & 1 ? 1 : -1; r = 0.25 * ((i >> 3) & 1 ? 1 : -1); break;
+      case 2: l = noise(); r = 0.1 * noise(); break;
+      case 3: l = 1e-6 * Math.sin(2 * Math.PI * 1000 * t); r = 1e-6 * noise(); break;
+      case 4: l = 0; r = 0; break;
+      case 5: l = 0.9 * Math.sin(2 * Math.PI * 9000 * t) + 0.05 * noise(); r = -l; break;
+      case 6: l = 0.7 * Math.sin(2 * Math.PI * (100 + 5000 * t) * t); r = 0.7 * noise() * Math.sin(2 * Math.PI * 3 * t); break;
+      default: l = 0.99 * Math.sign(Math.sin(2 * Math.PI * 441 * t)); r = 0.5 * Math.sin(2 * Math.PI * 60 * t);
+    }
+    left[i] = l;
+    right[i] = r;
+  }
+  return { left, right, sampleRate };
+}
+
+export function nativeRender({ left, right, sampleRate }, { strength, output = 1, dryWet = 1 }) {
+  const dir = mkdtempSync(join(tmpdir(), 'mellix-web-'));
+  try {
+    const input = new Float32Array(left.length * 2);
+    input.set(left);
+    input.set(right, left.length);
+    writeFileSync(join(dir, 'in.f32'), new Uint8Array(input.buffer));
+    execFileSync(referenceTool, [join(dir, 'in.f32'), join(dir, 'out.f32'), String(sampleRate), String(strength), String(output), String(dryWet)]);
+    const bytes = readFileSync(join(dir, 'out.f32'));
+    const out = new Float32Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
+    return { left: out.slice(0, left.length), right: out.slice(left.length) };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// How many samples differ in their bytes, and the first that does.
+export function byteDifferences(expected, actual) {
+  let count = 0;
+  let first = -1;
+  for (const side of ['left', 'right']) {
+    const a = new Uint32Array(expected[side].buffer, expected[side].byteOffset, expected[side].length);
+    const b = new Uint32Array(actual[side].buffer, actual[side].byteOffset, actual[side].length);
+    if (a.length !== b.length) return { count: Infinity, first: `${side} length ${a.length} != ${b.length}` };
+    for (let i = 0; i < a.length; ++i)
+      if (a[i] !== b[i]) {
+        if (first === -1) first = `${side}[${i}]`;
+        ++count;
+      }
+  }
+  return { count, first };
+}
