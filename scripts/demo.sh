@@ -9,9 +9,16 @@
 # effect did).
 set -eu
 cd "$(dirname "$0")/.."
-cmake --preset default
-cmake --build --preset default
-cmake --install build/default
+# MELLIX_USER_INSTALL: the plug-ins go into the per-user folders.
+cmake --preset default -DMELLIX_USER_INSTALL=ON
+# Only what is installed and run: the four plug-ins, their presets and the
+# renderer.
+cmake --build --preset default --target Mellix mellix_vst3_module Mellix_clap mellix_lv2 \
+    mellix_preset_file_set mellix-render
+# The plug-ins and their presets (the renderer runs from the build tree).
+for component in vst vst3 lv2 clap; do
+    cmake --install build/default --component "$component"
+done
 mkdir -p build/default/demo
 build/default/bin/mellix-render --plugin "$HOME/.vst/Mellix.so" \
     --demo build/default/demo/mellix-demo.wav

@@ -33,7 +33,7 @@ if(NOT WIN32)
   # The installed copy, from a staging root (DESTDIR), as a user's host finds it.
   add_test(NAME ClapInstall.ModuleLandsInTheClapDirectoryAndScans
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/host_tools/clap_install_test.sh ${CMAKE_BINARY_DIR}
-            ${CMAKE_CURRENT_BINARY_DIR}/clap_install_stage ${MELLIX_INSTALL_CLAP_DIR}
+            ${CMAKE_CURRENT_BINARY_DIR}/clap_install_stage ${MELLIX_INSTALL_CLAP_DIR_FULL}
             ${mellix_required})
   set_tests_properties(ClapInstall.ModuleLandsInTheClapDirectoryAndScans PROPERTIES
                        SKIP_RETURN_CODE 77 TIMEOUT 120)

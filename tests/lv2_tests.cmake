@@ -49,7 +49,7 @@ target_compile_definitions(mellix_lv2_tools_tests PRIVATE
 add_test(NAME Lv2Install.BundleLandsInTheLv2Directory
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
           -DSTAGE_DIR=${CMAKE_CURRENT_BINARY_DIR}/lv2_install_stage
-          -DLV2_DIR=${MELLIX_INSTALL_LV2_DIR} -DLV2INFO=${MELLIX_LV2INFO}
+          -DLV2_DIR=${MELLIX_INSTALL_LV2_DIR_FULL} -DLV2INFO=${MELLIX_LV2INFO}
           -DGOLDEN_TTL=${PROJECT_SOURCE_DIR}/tests/golden/mellix.ttl
           -DGOLDEN_DIR=${PROJECT_SOURCE_DIR}/tests/golden/lv2
           -DLV2_VALIDATE=${MELLIX_LV2_VALIDATE}

@@ -1,7 +1,7 @@
 # Installs the build into a staging root (DESTDIR) and checks that the VST3
 # and VST 2.4 preset files land in their folders, the same bytes as built:
 # ~/.vst3/presets/tallowpine/Mellix and ~/.local/share/mellix/presets/vst2
-# for a tree configured without a prefix, under <prefix>/share otherwise.
+# for a user install (MELLIX_USER_INSTALL), under <prefix>/share otherwise.
 # Arguments: BUILD_DIR, STAGE_DIR, VST3_DIR, VST2_DIR, BUILT_VST3, BUILT_VST2,
 # TO_HOME, PREFIX, HOME_DIR.
 if(TO_HOME)

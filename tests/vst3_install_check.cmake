@@ -1,6 +1,6 @@
 # Installs the build into a staging root (DESTDIR) and checks that the VST3
-# bundle lands complete in its install folder: ~/.vst3 for a tree configured
-# without a prefix, <prefix>/lib/vst3 otherwise.
+# bundle lands complete in its install folder: <prefix>/lib/vst3, or ~/.vst3
+# for a user install (MELLIX_USER_INSTALL).
 # Arguments: BUILD_DIR, STAGE_DIR, VST3_DIR, TO_HOME, PREFIX, ARCH_DIR, HOME_DIR.
 if(TO_HOME)
   set(expected "${HOME_DIR}/.vst3")

@@ -2,7 +2,7 @@
 # export, clap_entry, undecorated, pointing into a data section (the entry is
 # a constant record, not a function), and imports from system DLLs only.
 # Usage: cmake -DOBJDUMP=<objdump> -DDLL=<Mellix.clap> -P check_clap_dll_tables.cmake
-cmake_minimum_required(VERSION 3.23)
+cmake_minimum_required(VERSION 3.22)
 execute_process(COMMAND ${OBJDUMP} -p -h ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p -h ${DLL} failed")

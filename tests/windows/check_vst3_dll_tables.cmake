@@ -2,7 +2,7 @@
 # GetPluginFactory, InitDll and ExitDll, undecorated, and imports from system
 # DLLs only (the runtime is linked in statically).
 # Usage: cmake -DOBJDUMP=<objdump> -DDLL=<Mellix.vst3> -P check_vst3_dll_tables.cmake
-cmake_minimum_required(VERSION 3.23)
+cmake_minimum_required(VERSION 3.22)
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")

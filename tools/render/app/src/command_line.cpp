@@ -32,7 +32,7 @@ void addOptions(CLI::App& app, CommandLine& c) {
                    "plug-in to load: a VST 2.4 library, a VST3 bundle directory (PATH.vst3), an "
                    "LV2 bundle directory (PATH.lv2) or an "
                    "LV2 plug-in URI, looked up in LV2_PATH or the default LV2 folders (default: "
-                   "the Mellix.so built beside this program)");
+                   "the Mellix.so built or installed beside this program)");
     app.add_option("--set", o.settings,
                    "NAME=VALUE or INDEX=VALUE: a parameter by its name or symbol (any case: "
                    "Dry/Wet or drywet) or its index, "
