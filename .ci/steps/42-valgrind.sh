@@ -7,7 +7,8 @@
 # state tests are left out: valgrind does not emulate flush-to-zero, the
 # rounding modes or the x87 precision control those tests set. The CLAP
 # module's host tests run too, but for the long sweeps over rates, block
-# sizes and event densities, which the sanitizer build covers.
+# sizes and event densities, which the sanitizer build covers. The cases run
+# side by side, one per core.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq --no-install-recommends valgrind >/dev/null
@@ -18,11 +19,7 @@ for program in build/ci/tests/mellix_host_tests build/ci/tests/mellix_allocation
     build/ci/tests/mellix_clap_host_tests build/ci/tests/mellix_clap_allocation_tests; do
     "$program" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }' |
         grep -v -e '^HostFpEnvironment' -e '^MaxFrames/' -e '^SampleRates/' -e '^Every/' |
-    while read -r test; do
-        valgrind --quiet --error-exitcode=1 --leak-check=full \
-            --errors-for-leak-kinds=definite,indirect \
-            "$program" --gtest_filter="$test" --gtest_brief=1 ||
-            { echo "valgrind: $test failed"; exit 1; }
-    done
+        sed "s|^|$program |" |
+        xargs -P "$(nproc)" -n 2 sh .ci/steps/valgrind/one_test.sh
 done
 echo "valgrind: all host tests clean"
