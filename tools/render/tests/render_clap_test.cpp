@@ -4,6 +4,7 @@
 // VST3 as queue points, and each cuts the block itself), in both sample types where the format has
 // them; presets carry over as the same 12-byte state, and batches equal single renders.
 #include "media/fx_preset.h"
+#include "render_format_checks.h"
 #include "render_test_support.h"
 
 #include <cstdlib>
@@ -11,11 +12,6 @@
 
 namespace mellix::render::test {
 namespace {
-
-std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 const std::string kClap = MELLIX_CLAP_MODULE;
 const std::string kVst3 = MELLIX_VST3_BUNDLE;
@@ -78,40 +74,12 @@ TEST(RenderClap, BytesEqualVst2AndLv2InEveryFormat) {
 
 TEST(RenderClap, PresetsAreTheVst2StateAndBatchesEqualSingleRenders) {
     ScratchDir dir;
-    writeWav(dir / "in.wav", makeTestAudio(2, 6000, 44100, 23), false);
+    expectPresetsAreTheVst2State({"--plugin", kClap}, "clap", dir);
     writeWav(dir / "mono.wav", makeTestAudio(1, 3000, 44100, 24), false);
-    const std::vector<std::string> sets{"--set",      "Mellix=0.3", "--set",
-                                        "Output=0.6", "--set",      "Dry/Wet=0.9"};
-    const std::vector<std::uint8_t> state = directChunk({{0, 0.3f}, {1, 0.6f}, {2, 0.9f}});
-    const std::vector<std::string> clap{"--plugin", kClap};
-    ASSERT_EQ(runTool(concat(sets, {"--save-preset", dir / "vst2.fxp"})).status, 0);
-    ToolResult r = runTool(concat(clap, concat(sets, {"--save-preset", dir / "clap.bin"})));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readBytes(dir / "clap.bin"), state);
-    r = runTool(concat(clap, {"--preset", dir / "vst2.fxp", "--save-preset", dir / "clap.fxp"}));
-    ASSERT_EQ(r.status, 0) << r.err;
-    const FxPreset saved = readFxPreset(readBytes(dir / "clap.fxp"));
-    EXPECT_EQ(saved.fxId, 0x6D656C6C);
-    EXPECT_EQ(saved.chunk, state);
-
-    r = runTool({"--quiet", "--preset", dir / "clap.fxp", dir / "in.wav", dir / "vst2.wav"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    r = runTool(
-        concat(clap, {"--quiet", "--preset", dir / "vst2.fxp", dir / "in.wav", dir / "clap.wav"}));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readBytes(dir / "clap.wav"), readBytes(dir / "vst2.wav"));
-
-    const std::vector<std::string> options{"--set",   "Mellix=0.7", "--set",  "Mellix=0.2@1500f",
-                                           "--block", "512",        "--quiet"};
-    r = runTool(concat(
-        options, concat(clap, {"-j", "2", "-o", dir / "batch", dir / "in.wav", dir / "mono.wav"})));
-    ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* name : {"in.wav", "mono.wav"}) {
-        SCOPED_TRACE(name);
-        r = runTool(concat(options, {dir / name, dir / "single.wav"}));
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(readBytes(dir / ("batch/" + std::string(name))), readBytes(dir / "single.wav"));
-    }
+    expectBatchEqualsSingleRenders(
+        {"--plugin", kClap},
+        {"--set", "Mellix=0.7", "--set", "Mellix=0.2@1500f", "--block", "512", "--quiet"},
+        {"in.wav", "mono.wav"}, dir);
 }
 
 TEST(RenderClap, InfoShowsThePluginAndItsParameters) {

@@ -3,6 +3,7 @@
 // named by its bundle or its URI, in one render or a batch; presets carry
 // over as control values; what LV2 cannot do is refused by name.
 #include "media/fx_preset.h"
+#include "render_format_checks.h"
 #include "render_test_support.h"
 
 #include <cmath>
@@ -16,11 +17,6 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 struct SameBytesCase {
@@ -60,50 +56,15 @@ TEST(RenderLv2, BytesEqualTheVst2FloatRender) {
         EXPECT_EQ(readBytes(dir / "uri.wav"), vst2);
     }
     // Batch workers are handed the LV2 plug-in as they are any other.
-    const std::vector<std::string> options{"--set", "Mellix=0.7", "--block", "300", "--quiet"};
-    ToolResult r = runTool(concat(options, {"--plugin", lv2Bundle(), "-j", "2", "-o", dir / "batch",
-                                            dir / "stereo.wav", dir / "mono.wav"}));
-    ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* name : {"stereo.wav", "mono.wav"}) {
-        SCOPED_TRACE(name);
-        r = runTool(concat(options, {dir / name, dir / "single.wav"}));
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(readBytes(dir / ("batch/" + std::string(name))), readBytes(dir / "single.wav"));
-    }
+    expectBatchEqualsSingleRenders({"--plugin", lv2Bundle()},
+                                   {"--set", "Mellix=0.7", "--block", "300", "--quiet"},
+                                   {"stereo.wav", "mono.wav"}, dir);
 }
 
+// The LV2 state is the VST 2.4 build's chunk, raw or in a .fxp.
 TEST(RenderLv2, PresetsCarryOverAsControlValues) {
     ScratchDir dir;
-    writeWav(dir / "in.wav", makeTestAudio(2, 6000, 44100, 13), false);
-    const std::vector<std::string> sets{"--set",      "Mellix=0.3", "--set",
-                                        "Output=0.6", "--set",      "Dry/Wet=0.9"};
-    const std::vector<std::uint8_t> state = directChunk({{0, 0.3f}, {1, 0.6f}, {2, 0.9f}});
-    ASSERT_EQ(runTool(concat(sets, {"--save-preset", dir / "vst2.fxp"})).status, 0);
-
-    // The LV2 state is the VST 2.4 build's chunk, raw or in a .fxp.
-    const std::vector<std::string> lv2{"--plugin", lv2Bundle()};
-    ToolResult r = runTool(concat(lv2, concat(sets, {"--save-preset", dir / "lv2.bin"})));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readBytes(dir / "lv2.bin"), state);
-    r = runTool(concat(lv2, {"--preset", dir / "vst2.fxp", "--save-preset", dir / "from.bin"}));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readBytes(dir / "from.bin"), state);
-    r = runTool(concat(lv2, {"--preset", dir / "lv2.bin", "--save-preset", dir / "lv2.fxp"}));
-    ASSERT_EQ(r.status, 0) << r.err;
-    const FxPreset saved = readFxPreset(readBytes(dir / "lv2.fxp"));
-    EXPECT_EQ(saved.fxId, 0x6D656C6C);
-    EXPECT_EQ(saved.chunk, state);
-    r = runTool({"--preset", dir / "lv2.fxp", "--save-preset", dir / "back.bin"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readBytes(dir / "back.bin"), state);
-
-    // A render from the preset is the VST 2.4 render from it.
-    r = runTool({"--quiet", "--preset", dir / "vst2.fxp", dir / "in.wav", dir / "vst2.wav"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    r = runTool(
-        concat(lv2, {"--quiet", "--preset", dir / "vst2.fxp", dir / "in.wav", dir / "lv2.wav"}));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readBytes(dir / "lv2.wav"), readBytes(dir / "vst2.wav"));
+    expectPresetsAreTheVst2State({"--plugin", lv2Bundle()}, "lv2", dir);
 }
 
 TEST(RenderLv2, InfoShowsThePluginItsParametersAndPorts) {

@@ -4,6 +4,7 @@
 // batch; VST 2.4 presets load, and presets saved through VST3 load in
 // VST 2.4; what the bundle cannot be is refused by name.
 #include "media/fx_preset.h"
+#include "render_format_checks.h"
 #include "render_test_support.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 std::string vst3Bundle() {
@@ -71,50 +67,15 @@ TEST(RenderVst3, BytesEqualTheVst2AndLv2Renders) {
         }
     }
     // Batch workers are handed the bundle as they are any other plug-in.
-    const std::vector<std::string> options{"--set", "Mellix=0.7", "--block", "300", "--quiet"};
-    ToolResult r = runTool(concat(options, {"--plugin", vst3Bundle(), "-j", "2", "-o",
-                                            dir / "batch", dir / "stereo.wav", dir / "mono.wav"}));
-    ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* name : {"stereo.wav", "mono.wav"}) {
-        SCOPED_TRACE(name);
-        r = runTool(concat(options, {dir / name, dir / "single.wav"}));
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(readBytes(dir / ("batch/" + std::string(name))), readBytes(dir / "single.wav"));
-    }
+    expectBatchEqualsSingleRenders({"--plugin", vst3Bundle()},
+                                   {"--set", "Mellix=0.7", "--block", "300", "--quiet"},
+                                   {"stereo.wav", "mono.wav"}, dir);
 }
 
+// The VST3 state is the VST 2.4 build's chunk, raw or in a .fxp.
 TEST(RenderVst3, PresetsMoveBetweenVst2AndVst3) {
     ScratchDir dir;
-    writeWav(dir / "in.wav", makeTestAudio(2, 6000, 44100, 23), false);
-    const std::vector<std::string> sets{"--set",      "Mellix=0.3", "--set",
-                                        "Output=0.6", "--set",      "Dry/Wet=0.9"};
-    const std::vector<std::uint8_t> state = directChunk({{0, 0.3f}, {1, 0.6f}, {2, 0.9f}});
-    ASSERT_EQ(runTool(concat(sets, {"--save-preset", dir / "vst2.fxp"})).status, 0);
-
-    // The VST3 state is the VST 2.4 build's chunk, raw or in a .fxp.
-    const std::vector<std::string> vst3{"--plugin", vst3Bundle()};
-    ToolResult r = runTool(concat(vst3, concat(sets, {"--save-preset", dir / "vst3.bin"})));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readBytes(dir / "vst3.bin"), state);
-    r = runTool(concat(vst3, {"--preset", dir / "vst2.fxp", "--save-preset", dir / "from.bin"}));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readBytes(dir / "from.bin"), state);
-    r = runTool(concat(vst3, {"--preset", dir / "vst3.bin", "--save-preset", dir / "vst3.fxp"}));
-    ASSERT_EQ(r.status, 0) << r.err;
-    const FxPreset saved = readFxPreset(readBytes(dir / "vst3.fxp"));
-    EXPECT_EQ(saved.fxId, 0x6D656C6C);
-    EXPECT_EQ(saved.chunk, state);
-    r = runTool({"--preset", dir / "vst3.fxp", "--save-preset", dir / "back.bin"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readBytes(dir / "back.bin"), state);
-
-    // A render from the preset is the VST 2.4 render from it.
-    r = runTool({"--quiet", "--preset", dir / "vst2.fxp", dir / "in.wav", dir / "vst2.wav"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    r = runTool(
-        concat(vst3, {"--quiet", "--preset", dir / "vst2.fxp", dir / "in.wav", dir / "vst3.wav"}));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readBytes(dir / "vst3.wav"), readBytes(dir / "vst2.wav"));
+    expectPresetsAreTheVst2State({"--plugin", vst3Bundle()}, "vst3", dir);
 }
 
 TEST(RenderVst3, InfoShowsTheClassAndItsParameters) {
