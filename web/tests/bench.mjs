@@ -1,6 +1,6 @@
 // Speed of the module in headless Chromium (page thread) against the native
 // build, per frame: strength 1, blocks of 512, 4 s of the test signal, best
-// of eleven runs after one that compiles (native: best of five). A benchmark
+// of eleven runs after three seconds of warm-up (native: best of five). A benchmark
 // that reports, not a timed test: the bound is
 // 1.2 times native.
 import { chromium } from 'playwright-core';
@@ -31,21 +31,31 @@ const { server, url } = await startServer(webDir);
 const browser = await chromium.launch({ executablePath: findChromium(), args: chromiumArgs });
 try {
   const page = await browser.newPage();
+  // The module alone, on a page of its origin with nothing else running:
+  // the player page's own work (its waveforms, its audio graph) is not the
+  // module's cost.
   await page.goto(url);
+  await page.setContent('<!doctype html><title>Mellix benchmark</title>');
   const encode = (array) => Buffer.from(array.buffer, array.byteOffset, array.byteLength).toString('base64');
-  const wasmNs = await page.evaluate(async ({ left, right }) => {
-    await window.mellix.ready;
+  const wasmNs = await page.evaluate(async ({ left, right, base }) => {
+    const core = await import(new URL('mellix-core.js', base).href);
+    const bytes = await (await fetch(new URL('mellix.wasm', base))).arrayBuffer();
+    const module = core.compileMellix(bytes);
     const decode = (t) => new Float32Array(Uint8Array.from(atob(t), (c) => c.charCodeAt(0)).buffer);
-    const signal = { left: decode(left), right: decode(right), sampleRate: 44100, strength: 1, output: 1, dryWet: 1 };
+    const signal = { left: decode(left), right: decode(right), sampleRate: 44100, strength: 1, output: 1, dryWet: 1, blockFrames: 512 };
     let best = Infinity;
-    // The first run also compiles the module's optimised tier.
-    for (let run = 0; run < 12; ++run) {
+    // The engine moves the module to its optimising tier in the background
+    // while it runs: the first seconds are warm-up, and the best of the runs
+    // after them counts.
+    const warmUntil = performance.now() + 3000;
+    while (performance.now() < warmUntil) core.renderWithModule(module, signal);
+    for (let run = 0; run < 11; ++run) {
       const start = performance.now();
-      await window.mellix.renderOnPageThread(signal);
-      if (run > 0) best = Math.min(best, ((performance.now() - start) * 1e6) / signal.left.length);
+      core.renderWithModule(module, signal);
+      best = Math.min(best, ((performance.now() - start) * 1e6) / signal.left.length);
     }
     return best;
-  }, { left: encode(signal.left), right: encode(signal.right) });
+  }, { left: encode(signal.left), right: encode(signal.right), base: url });
   timeNative();
   const ratio = wasmNs / nativeNs;
   console.log(`native ${nativeNs.toFixed(1)} ns/frame, wasm in Chromium ${wasmNs.toFixed(1)} ns/frame: ${ratio.toFixed(2)}x (bound 1.2x)${ratio > 1.2 ? '  OVER THE BOUND' : ''}`);
