@@ -2,7 +2,8 @@
 # Builds the release archives of the checked-out commit into OUTDIR
 # (default build/release/out):
 #   mellix-<version>-linux-x86_64.tar.gz   the four plug-in formats, mellix-render, docs
-#   mellix-<version>-windows-x86.zip       VST 2.4 DLL, CLAP file, VST3 bundle, docs
+#   mellix-<version>-windows-x86.zip       VST 2.4 DLL, CLAP file, VST3 bundle, factory
+#                                          presets (.vstpreset, .fxp), docs
 #   mellix-<version>-windows-x86_64.zip    the same for 64-bit hosts
 #   SHA256SUMS
 # They are reproducible: the same commit gives the same bytes in any folder
@@ -84,7 +85,11 @@ Copy the plug-ins where your host looks, for everyone (as root) or for you:
   lib/lv2/mellix.lv2       /usr/local/lib/lv2    or ~/.lv2
   lib/clap/Mellix.clap     /usr/local/lib/clap   or ~/.clap
 Or unpack the whole folder anywhere: bin/mellix-render finds lib/vst/Mellix.so
-beside it. The man page is share/man/man1/mellix-render.1.
+beside it. The man page is share/man/man1/mellix-render.1. The factory presets
+(the LV2 ones are in the bundle):
+  share/vst3/presets/tallowpine/Mellix   /usr/local/share/vst3/presets/tallowpine/Mellix
+                                         or ~/.vst3/presets/tallowpine/Mellix
+  share/mellix/presets/vst2              .fxp files for hosts that import them
 Ardour looks for VST 2.4 plug-ins only in system folders: for ~/.vst add it in
 Ardour's plug-in preferences or to LXVST_PATH.
 "
@@ -95,6 +100,9 @@ Copy the plug-ins where your host looks:
   Mellix.clap        C:\\Program Files\\Common Files\\CLAP
   Mellix.dll         your host's VST 2.4 folder (often C:\\Program Files\\VSTPlugins)
 Use the 64-bit archive with a 64-bit host and the x86 one with a 32-bit host.
+The factory presets:
+  VST3 Presets\\tallowpine\\Mellix   into Documents\\VST3 Presets\\tallowpine\\Mellix
+  VST2 Presets\\*.fxp               load them with your host's preset import
 "
 
 rm -rf "$work/stage"
@@ -117,6 +125,10 @@ if [ "$linux_only" = 0 ]; then
         mkdir -p "$stage"
         cp "$dir/vst/Mellix.dll" "$dir/clap/Mellix.clap" "$stage/"
         cp -R "$dir/vst3/Mellix.vst3" "$stage/"
+        # The factory presets in the folders Windows hosts read them from.
+        mkdir -p "$stage/VST3 Presets/tallowpine/Mellix" "$stage/VST2 Presets"
+        cp "$dir/presets/vst3/"*.vstpreset "$stage/VST3 Presets/tallowpine/Mellix/"
+        cp "$dir/presets/vst2/"*.fxp "$stage/VST2 Presets/"
         docs "$stage" "$windows_install_text"
         zipfile "$work/stage" "$name"
         archives="$archives $name.zip"
