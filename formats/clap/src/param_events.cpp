@@ -30,12 +30,8 @@ std::optional<ValueChange> valueChange(const clap_event_header* event) {
 }
 
 void applyValue(Processor& processor, std::int32_t index, double value) {
-    if (std::isnan(value))
-        return;
-    const ParameterInfo& info = kParameters[static_cast<std::size_t>(index)];
-    const double held =
-        std::clamp(value, static_cast<double>(info.minimum), static_cast<double>(info.maximum));
-    processor.setParameter(index, static_cast<float>(held));
+    if (const std::optional<float> held = heldToRange(index, value))
+        processor.setParameter(index, *held);
 }
 
 namespace {

@@ -45,12 +45,11 @@ bool usableSampleRate(double rate) {
 // NaN keeps the previous value, and an unconnected port runs at its default.
 float controlValue(Instance& self, PortIndex port) {
     const float* given = self.ports[port];
-    const ParameterInfo& info = kParameters[port];
     float& value = self.controls[port];
     if (given == nullptr)
-        value = info.defaultValue;
-    else if (!std::isnan(*given))
-        value = std::clamp(*given, info.minimum, info.maximum);
+        value = kParameters[port].defaultValue;
+    else if (const std::optional<float> held = heldToRange(static_cast<std::int32_t>(port), *given))
+        value = *held;
     return value;
 }
 

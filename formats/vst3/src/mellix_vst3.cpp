@@ -23,7 +23,7 @@ bool isParameterId(vst3::ParamID id) {
 }
 
 // A normalised value held to 0..1 in double; NaN passes.
-double heldToRange(double value) {
+double heldToUnitRange(double value) {
     return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
 }
 
@@ -332,18 +332,19 @@ vst3::tresult Mellix::getParamValueByString(vst3::ParamID id, vst3::TChar* strin
     const auto value = string2float(*text);
     if (!value)
         return vst3::kResultFalse;
-    *valueNormalized = static_cast<double>(heldToUnit(static_cast<double>(*value)));
+    *valueNormalized =
+        static_cast<double>(*mellix::heldToRange(static_cast<std::int32_t>(id), *value));
     return vst3::kResultOk;
 }
 
 vst3::ParamValue Mellix::normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue value) {
     const ScopedIeeeArithmetic ieee;
-    return isParameterId(id) ? heldToRange(value) : 0.0; // the plain range is 0..1
+    return isParameterId(id) ? heldToUnitRange(value) : 0.0; // the plain range is 0..1
 }
 
 vst3::ParamValue Mellix::plainParamToNormalized(vst3::ParamID id, vst3::ParamValue value) {
     const ScopedIeeeArithmetic ieee;
-    return isParameterId(id) ? heldToRange(value) : 0.0;
+    return isParameterId(id) ? heldToUnitRange(value) : 0.0;
 }
 
 vst3::ParamValue Mellix::getParamNormalized(vst3::ParamID id) {
@@ -354,7 +355,7 @@ vst3::tresult Mellix::setParamNormalized(vst3::ParamID id, vst3::ParamValue valu
     const ScopedIeeeArithmetic ieee;
     if (!isParameterId(id) || std::isnan(value))
         return vst3::kInvalidArgument;
-    shown[id].store(heldToRange(value), std::memory_order_relaxed);
+    shown[id].store(heldToUnitRange(value), std::memory_order_relaxed);
     return vst3::kResultOk;
 }
 

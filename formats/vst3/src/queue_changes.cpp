@@ -6,14 +6,6 @@ namespace mellix::vst3 {
 
 namespace vst3 = abi::vst3;
 
-float heldToUnit(double value) {
-    if (value < 0.0)
-        return 0.0f;
-    if (value > 1.0)
-        return 1.0f;
-    return static_cast<float>(value);
-}
-
 QueueChanges::QueueChanges(vst3::IParameterChanges* changes) {
     if (changes == nullptr)
         return;
@@ -65,7 +57,9 @@ std::optional<std::int32_t> QueueChanges::nextFrame() const {
 
 void QueueChanges::applyNext(Processor& processor) {
     if (const auto i = earliest()) {
-        processor.setParameter(static_cast<std::int32_t>(*i), heldToUnit(cursors[*i].value));
+        const auto index = static_cast<std::int32_t>(*i);
+        if (const std::optional<float> held = heldToRange(index, cursors[*i].value))
+            processor.setParameter(index, *held);
         advance(cursors[*i]);
     }
 }

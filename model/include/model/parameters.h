@@ -3,8 +3,10 @@
 // are stored in hosts' projects and automation lanes: they never change.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace mellix {
 
@@ -44,6 +46,18 @@ inline constexpr std::array<ParameterInfo, kNumParameters> kParameters{{
 
 constexpr bool isParameterIndex(std::int32_t index) {
     return index >= 0 && index < kNumParameters;
+}
+
+// A value a host sends for parameter `index` (valid), as the model may take
+// it: held to the range the table declares, so that no value makes the
+// output non-finite. A NaN gives none: the parameter keeps what it had.
+// (VST 2.4 stores what its host sends as it comes, and does not use this.)
+inline std::optional<float> heldToRange(std::int32_t index, double value) {
+    if (value != value)
+        return std::nullopt;
+    const ParameterInfo& info = kParameters[static_cast<std::size_t>(index)];
+    return static_cast<float>(
+        std::clamp(value, static_cast<double>(info.minimum), static_cast<double>(info.maximum)));
 }
 
 // The three values in index order.

@@ -12,9 +12,6 @@
 
 namespace mellix::vst3 {
 
-// A point's value as the model stores it: held to 0..1, as a float.
-float heldToUnit(double value);
-
 class QueueChanges {
   public:
     // Null means no changes. Only the first queue for each of our parameter
