@@ -6,6 +6,7 @@
 #include "formats/clap/extensions.h"
 #include "formats/clap/param_events.h"
 #include "formats/common/ieee_guard.h"
+#include "formats/common/sample_rate.h"
 #include "formats/common/split_block.h"
 
 #include <cfloat>
@@ -59,18 +60,6 @@ bool runPath(Processor& processor, const clap_process& block, float rate, EventC
     formats::processSplit<Sample>(processor, in.left, in.right, out.left, out.right,
                                   static_cast<std::int32_t>(block.frames_count), rate, changes);
     return true;
-}
-
-// The VST 2.4 path receives its rate as a float: the same conversion here,
-// so that both give the same bytes. Rates a float holds only as zero or
-// infinity are refused.
-std::optional<float> hostSampleRate(double rate) {
-    if (!(rate > 0.0) || rate > static_cast<double>(FLT_MAX))
-        return std::nullopt;
-    const float asFloat = static_cast<float>(rate);
-    if (!(asFloat > 0.0f))
-        return std::nullopt;
-    return asFloat;
 }
 
 } // namespace
@@ -136,7 +125,7 @@ bool Plugin::activate(const clap_plugin* record, double rate, std::uint32_t, std
     if (self == nullptr || self->isActive())
         return false;
     const formats::ScopedIeeeArithmetic ieee;
-    const std::optional<float> sampleRate = hostSampleRate(rate);
+    const std::optional<float> sampleRate = formats::usableSampleRate(rate);
     if (!sampleRate)
         return false;
     self->sampleRate = *sampleRate;

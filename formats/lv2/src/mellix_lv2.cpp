@@ -2,6 +2,7 @@
 // processor and run every block through its float path.
 #include "formats/common/export.h"
 #include "formats/common/ieee_guard.h"
+#include "formats/common/sample_rate.h"
 #include "formats/lv2/ports.h"
 #include "model/identity.h"
 #include "model/processor.h"
@@ -33,13 +34,6 @@ struct Instance {
     ParameterValues controls = defaultParameterValues();
 };
 
-// Whether the host's rate is one to run at: positive, finite, and held by
-// the float the processing path receives (as VST 2.4 receives it).
-bool usableSampleRate(double rate) {
-    return std::isfinite(rate) && rate > 0.0 && rate <= static_cast<double>(FLT_MAX) &&
-           static_cast<float>(rate) > 0.0f;
-}
-
 // The control as the model may take it: held to the range the plug-in
 // declares, so that no value a host sends makes the output non-finite. A
 // NaN keeps the previous value, and an unconnected port runs at its default.
@@ -63,11 +57,12 @@ float* outputPort(const Instance& self, PortIndex port) {
 // C entry.
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const*) {
-    if (!usableSampleRate(sampleRate))
+    const std::optional<float> rate = formats::usableSampleRate(sampleRate);
+    if (!rate)
         return nullptr;
     try {
         auto* self = new Instance;
-        self->sampleRate = static_cast<float>(sampleRate);
+        self->sampleRate = *rate;
         return self;
     } catch (const std::bad_alloc&) {
         return nullptr;
