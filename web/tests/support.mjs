@@ -1,7 +1,8 @@
 // Shared by the web tests: the test signal, the native float path's bytes for
 // it (mellix-web-reference, a fresh process per render), and where the built
-// page is. MELLIX_WEB_DIR and MELLIX_WEB_REFERENCE name the built folder and
-// tool; by default those of build/ci.
+// page is. MELLIX_WEB_DIR, MELLIX_WEB_REFERENCE and MELLIX_WEB_SINE_CHECK name
+// the built folder, the tool and the sine's test module; by default those of
+// build/ci.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -11,6 +12,7 @@ import { fileURLToPath } from 'node:url';
 const root = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 export const webDir = resolve(process.env.MELLIX_WEB_DIR ?? join(root, 'build/ci/web'));
 export const referenceTool = resolve(process.env.MELLIX_WEB_REFERENCE ?? join(root, 'build/ci/bin/mellix-web-reference'));
+export const sineCheckModule = resolve(process.env.MELLIX_WEB_SINE_CHECK ?? join(root, 'build/ci/formats/web/sine-check.wasm'));
 
 export const strengths = [0, 0.7, 1];
 

@@ -7,12 +7,24 @@
 
 #include <cmath>
 
+#if defined(__EMSCRIPTEN__)
+#include "inline_musl_sine.h"
+#endif
+
 namespace mellix::dsp {
 
 inline constexpr double kSineIdentityBound = 0x1p-26;
 
+#if defined(__EMSCRIPTEN__)
+// The browser build's library sine, inline in the chain (the shortcut is
+// the library's own first step there).
+[[gnu::always_inline]] inline double stageSine(double a) {
+    return musl::sin(a);
+}
+#else
 inline double stageSine(double a) {
     return std::fabs(a) < kSineIdentityBound ? a : std::sin(a);
 }
+#endif
 
 } // namespace mellix::dsp
