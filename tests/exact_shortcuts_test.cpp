@@ -195,14 +195,24 @@ TEST(SineShortcut, StageSineIsTheLibrarySinOnEveryInput) {
     }
 }
 
+const GuardNoiseTable& guardNoiseTable() {
+    static const GuardNoiseTable table;
+    return table;
+}
+
+void fillGuardNoiseFromTable(std::int32_t& counter, double* noise, std::int32_t n) {
+    fillGuardNoiseTabled(guardNoiseTable(), counter, noise, n);
+}
+
 // The chunked noise against stepGuardNoise, over more than a whole counter
 // period, from starts at and around the wrap and the overflow of c * c, in
-// chunks of every size the processing loop uses; both builds of the loop.
+// chunks of every size the processing loop uses; every build of the loop
+// (the table's is the browser build's).
 TEST(GuardNoiseFill, MatchesStepwiseNoiseOverAWholePeriod) {
     const std::int32_t chunks[] = {1, 7, 256};
     const std::int32_t starts[] = {0, kRightCounterStart, kCounterPeriod - 3, kCounterPeriod,
                                    46339};
-    for (const auto fill : {&fillGuardNoise, &fillGuardNoiseBaseline})
+    for (const auto fill : {&fillGuardNoise, &fillGuardNoiseBaseline, &fillGuardNoiseFromTable})
         for (const std::int32_t chunk : chunks)
             for (const std::int32_t start : starts) {
                 std::int32_t stepped = start;
@@ -218,6 +228,23 @@ TEST(GuardNoiseFill, MatchesStepwiseNoiseOverAWholePeriod) {
                     ASSERT_EQ(filled, stepped);
                 }
             }
+}
+
+// The table holds the hash for every counter a 32-bit integer can hold, not
+// only those a counter reaches: every first remainder has its entry.
+TEST(GuardNoiseFill, TableGivesTheHashForAnyCounter) {
+    const GuardNoiseTable& table = guardNoiseTable();
+    for (std::int32_t c = -kCounterPeriod; c <= kCounterPeriod; ++c)
+        ASSERT_EQ(table.index(c), noiseIndex(c)) << c;
+    std::uint32_t r = 1;
+    for (int i = 0; i < 1000000; ++i) {
+        r = r * 1664525u + 1013904223u;
+        const auto c = static_cast<std::int32_t>(r);
+        ASSERT_EQ(table.index(c), noiseIndex(c)) << c;
+    }
+    for (const std::int32_t c :
+         {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()})
+        ASSERT_EQ(table.index(c), noiseIndex(c)) << c;
 }
 
 } // namespace

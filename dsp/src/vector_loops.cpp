@@ -69,9 +69,22 @@ void finishTile(const TileOutput& t, const BlockCoefficients& k, Sample* outLeft
     finishTileInline<Sample>(t, k, outLeft, outRight, n);
 }
 
+#if defined(__wasm__)
+// WebAssembly has no vector multiply-high, so the hash's five divisions run
+// one lane at a time; the table leaves one. Built when the module starts
+// (about 340 KB), never in processing.
+namespace {
+const GuardNoiseTable guardNoiseTable;
+}
+
+void fillGuardNoise(std::int32_t& counter, double* noise, std::int32_t n) {
+    fillGuardNoiseTabled(guardNoiseTable, counter, noise, n);
+}
+#else
 void fillGuardNoise(std::int32_t& counter, double* noise, std::int32_t n) {
     fillGuardNoiseInline(counter, noise, n);
 }
+#endif
 #endif
 
 template void finishTile<float>(const TileOutput&, const BlockCoefficients&, float*, float*,

@@ -3,7 +3,9 @@
 // arithmetic into a value of 0 to 16 units of 1e-16.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace mellix::dsp {
@@ -31,9 +33,15 @@ constexpr std::int32_t advanceCount(std::int32_t c, std::int32_t steps) {
     return static_cast<std::int32_t>((base + steps - 1) % kCounterPeriod) + 1;
 }
 
-// The noise for counter value c (the value just stored by a step).
-constexpr std::int32_t noiseIndex(std::int32_t c) {
-    std::int32_t r = wrappingSquare(c) % 170003; // remainders keep the dividend's sign
+// The hash's first remainder, of the wrapped square: it lies within
+// (-kFirstModulus, kFirstModulus), since remainders keep the dividend's sign.
+inline constexpr std::int32_t kFirstModulus = 170003;
+constexpr std::int32_t firstRemainder(std::int32_t c) {
+    return wrappingSquare(c) % kFirstModulus;
+}
+
+// The rest of the hash, from the first remainder to the index 0 to 16.
+constexpr std::int32_t indexFromFirstRemainder(std::int32_t r) {
     r = wrappingSquare(r) % 17011;
     r = (r * r) % 1709; // from here every square stays below 2^31
     r = (r * r) % 173;
@@ -41,9 +49,18 @@ constexpr std::int32_t noiseIndex(std::int32_t c) {
     return r;
 }
 
-inline double noiseForCount(std::int32_t c) {
+// The noise for counter value c (the value just stored by a step).
+constexpr std::int32_t noiseIndex(std::int32_t c) {
+    return indexFromFirstRemainder(firstRemainder(c));
+}
+
+inline double noiseForIndex(std::int32_t index) {
     // Two multiplications: for index 1 this gives 1.0000000000000001e-16.
-    return (static_cast<double>(noiseIndex(c)) * 1e-8) * 1e-8;
+    return (static_cast<double>(index) * 1e-8) * 1e-8;
+}
+
+inline double noiseForCount(std::int32_t c) {
+    return noiseForIndex(noiseIndex(c));
 }
 
 // One step of a counter, as a single instance sees it.
@@ -57,22 +74,46 @@ inline double stepGuardNoise(std::int32_t& counter) {
 // within (-kCounterPeriod, kCounterPeriod], where a step is +1 with a wrap
 // from kCounterPeriod to 1; so step i is a sum and one select, and the loop
 // carries no dependency from one step to the next: it vectorises.
-[[gnu::always_inline]] inline void fillGuardNoiseInline(std::int32_t& counter, double* noise,
-                                                        std::int32_t n) {
+template <typename IndexOfCount>
+[[gnu::always_inline]] inline void fillGuardNoiseWith(IndexOfCount indexOf, std::int32_t& counter,
+                                                      double* noise, std::int32_t n) {
     if (n <= 0)
         return;
     const std::int32_t first = nextCount(counter);
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t c = first + i;
-        noise[i] = noiseForCount(c > kCounterPeriod ? c - kCounterPeriod : c);
+        noise[i] = noiseForIndex(indexOf(c > kCounterPeriod ? c - kCounterPeriod : c));
     }
     const std::int32_t last = first + (n - 1);
     counter = last > kCounterPeriod ? last - kCounterPeriod : last;
 }
 
+[[gnu::always_inline]] inline void fillGuardNoiseInline(std::int32_t& counter, double* noise,
+                                                        std::int32_t n) {
+    fillGuardNoiseWith([](std::int32_t c) { return noiseIndex(c); }, counter, noise, n);
+}
+
 // fillGuardNoiseInline compiled for the processor's widest integer vectors:
 // the hash is integer arithmetic, the same on every instruction set.
 void fillGuardNoise(std::int32_t& counter, double* noise, std::int32_t n);
+
+// The same loop with the hash after its first remainder looked up, for
+// processors that cannot run the hash's divisions in vectors: every value the
+// first remainder can take has its entry, so for every counter the lookup
+// gives exactly the computed index. Built once, read by any number of fills.
+class GuardNoiseTable {
+  public:
+    GuardNoiseTable();
+    std::int32_t index(std::int32_t c) const {
+        return index_[static_cast<std::size_t>(firstRemainder(c) + (kFirstModulus - 1))];
+    }
+
+  private:
+    std::array<std::uint8_t, 2 * kFirstModulus - 1> index_;
+};
+
+void fillGuardNoiseTabled(const GuardNoiseTable& table, std::int32_t& counter, double* noise,
+                          std::int32_t n);
 
 // The baseline build of the same loop, which fillGuardNoise uses where the
 // wider vectors are missing; exposed for the test that compares both.
