@@ -9,6 +9,9 @@
 //   display(value) -> the eight-character display of a parameter value;
 //   presets() -> [{name, slug}], the factory presets;
 //   loadPreset(slug) -> {strength, output, dryWet}, or null for no such preset;
+//   decodeFile(file, {maxSamples}) -> Promise<{left, right, sampleRate, ...}>,
+//     the file decoded at its own rate, or an Error with the message the page
+//     shows; maxSamples (default 2^28) bounds the stereo samples accepted;
 //   ready: a Promise that settles once the module is loaded.
 import { compileMellix, createProcessor, renderWithModule } from './mellix-core.js';
 
@@ -135,7 +138,7 @@ function sniffRate(bytes) {
 // decoder's copy must all fit in a tab's memory.
 const kMaxSamples = 2 ** 28;
 
-async function decodeFile(file) {
+async function decodeFile(file, { maxSamples = kMaxSamples } = {}) {
   let bytes;
   try {
     bytes = await file.arrayBuffer();
@@ -153,7 +156,7 @@ async function decodeFile(file) {
       throw new Error(`${file.name} is too long for this browser's memory.`);
     throw new Error(`${file.name} could not be decoded as audio by this browser. Try WAV or FLAC.`);
   }
-  if (decoded.length * 2 > kMaxSamples)
+  if (decoded.length * 2 > maxSamples)
     throw new Error(`${file.name} is too long for this page (${Math.round(decoded.duration / 60)} minutes).`);
   const left = decoded.getChannelData(0);
   const right = decoded.numberOfChannels > 1 ? decoded.getChannelData(1) : left;

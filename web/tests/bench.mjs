@@ -42,18 +42,30 @@ try {
     const bytes = await (await fetch(new URL('mellix.wasm', base))).arrayBuffer();
     const module = core.compileMellix(bytes);
     const decode = (t) => new Float32Array(Uint8Array.from(atob(t), (c) => c.charCodeAt(0)).buffer);
-    const signal = { left: decode(left), right: decode(right), sampleRate: 44100, strength: 1, output: 1, dryWet: 1, blockFrames: 512 };
+    const l = decode(left);
+    const r = decode(right);
+    // One render on a processor made beforehand, as the native timing makes
+    // its instance outside the clock too: the per-frame cost of processing.
+    const render = () => {
+      const p = core.createProcessor(module);
+      const start = performance.now();
+      for (let at = 0; at < l.length; at += 512) {
+        const n = Math.min(512, l.length - at);
+        p.inLeft.set(l.subarray(at, at + n));
+        p.inRight.set(r.subarray(at, at + n));
+        p.process(n, 44100, 1, 1, 1);
+      }
+      const ns = ((performance.now() - start) * 1e6) / l.length;
+      p.destroy();
+      return ns;
+    };
     let best = Infinity;
     // The engine moves the module to its optimising tier in the background
     // while it runs: the first seconds are warm-up, and the best of the runs
     // after them counts.
     const warmUntil = performance.now() + 3000;
-    while (performance.now() < warmUntil) core.renderWithModule(module, signal);
-    for (let run = 0; run < 11; ++run) {
-      const start = performance.now();
-      core.renderWithModule(module, signal);
-      best = Math.min(best, ((performance.now() - start) * 1e6) / signal.left.length);
-    }
+    while (performance.now() < warmUntil) render();
+    for (let run = 0; run < 11; ++run) best = Math.min(best, render());
     return best;
   }, { left: encode(signal.left), right: encode(signal.right), base: url });
   timeNative();

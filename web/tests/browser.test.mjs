@@ -154,6 +154,60 @@ test('play, then switch to dry and back: the position goes on', async () => {
   assert.equal(await page.textContent('#play'), 'Play');
 });
 
+test('dry passes the input while processing goes on: switching back finds the processor where it would have been', async () => {
+  // Dry for the first 300 quanta of 128 frames, processed after.
+  const switchFrame = 300 * 128;
+  const out = await page.evaluate(
+    async ({ left, right, sampleRate, switchFrame }) => {
+      const decode = (t) => new Float32Array(Uint8Array.from(atob(t), (c) => c.charCodeAt(0)).buffer);
+      const l = decode(left);
+      const r = decode(right);
+      const context = new OfflineAudioContext({ numberOfChannels: 2, length: l.length, sampleRate });
+      await context.audioWorklet.addModule('mellix-worklet.js');
+      const wasm = await (await fetch('mellix.wasm')).arrayBuffer();
+      const node = new AudioWorkletNode(context, 'mellix', {
+        outputChannelCount: [2], channelCount: 2, channelCountMode: 'explicit', channelInterpretation: 'discrete',
+        parameterData: { strength: 0.7, output: 1, dryWet: 1, dry: 1 }, processorOptions: { wasm },
+      });
+      node.parameters.get('dry').setValueAtTime(0, switchFrame / sampleRate);
+      const buffer = context.createBuffer(2, l.length, sampleRate);
+      buffer.copyToChannel(l, 0);
+      buffer.copyToChannel(r, 1);
+      const source = new AudioBufferSourceNode(context, { buffer });
+      source.connect(node).connect(context.destination);
+      source.start();
+      const rendered = await context.startRendering();
+      const encode = (a) => {
+        const bytes = new Uint8Array(a.buffer, a.byteOffset, a.byteLength);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode(...bytes.subarray(i, i + 32768));
+        return btoa(text);
+      };
+      return { left: encode(rendered.getChannelData(0)), right: encode(rendered.getChannelData(1)) };
+    },
+    { left: toBase64(signal.left), right: toBase64(signal.right), sampleRate: signal.sampleRate, switchFrame },
+  );
+  const got = { left: fromBase64(out.left), right: fromBase64(out.right) };
+  const part = (s, from, to) => ({ left: s.left.slice(from, to), right: s.right.slice(from, to) });
+  const processed = nativeRender(signal, { strength: 0.7 });
+  const end = signal.left.length;
+  assert.deepEqual(byteDifferences(part(signal, 0, switchFrame), part(got, 0, switchFrame)), { count: 0, first: -1 });
+  assert.deepEqual(byteDifferences(part(processed, switchFrame, end), part(got, switchFrame, end)), { count: 0, first: -1 });
+});
+
+test('a file longer than the page takes is refused with a message saying so', async () => {
+  const message = await page.evaluate(async (wav) => {
+    const bytes = Uint8Array.from(atob(wav), (c) => c.charCodeAt(0));
+    try {
+      await window.mellix.decodeFile(new File([bytes], 'long.wav'), { maxSamples: 1000 });
+      return 'accepted';
+    } catch (error) {
+      return error.message;
+    }
+  }, floatWav({ left: signal.left.subarray(0, 501), right: signal.right.subarray(0, 501), sampleRate: 44100 }).toString('base64'));
+  assert.match(message, /^long\.wav is too long for this page/);
+});
+
 test('choosing a preset sets the three controls and their displays', async () => {
   const options = await page.$$eval('#preset option', (list) => list.map((o) => o.value).filter(Boolean));
   assert.equal(options.length, 8);
