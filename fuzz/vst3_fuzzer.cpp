@@ -281,6 +281,10 @@ class Session {
         data.inputParameterChanges = in.ConsumeBool() ? &changes : nullptr;
         const bool validSize =
             data.symbolicSampleSize == kSample32 || data.symbolicSampleSize == kSample64;
+        // A state may hold a NaN (it loads as the VST 2.4 chunk does); points
+        // inside the block can replace it, so the values before the block
+        // count as well as those after it.
+        const auto valuesBefore = savedValues();
         const tresult result = processor->process(&data);
         if (frames < 0 || !validSize) {
             check(result == kInvalidArgument, "a bad block was not refused");
@@ -297,7 +301,9 @@ class Session {
             check(inL.unchanged() && inR.unchanged(), "an input buffer was written");
         check(outBus.silenceFlags == 0, "silence flags set for a written block");
         const auto values = savedValues();
-        const bool inRange = inUnit(values[0]) && inUnit(values[1]) && inUnit(values[2]);
+        const bool inRange = inUnit(values[0]) && inUnit(values[1]) && inUnit(values[2]) &&
+                             inUnit(valuesBefore[0]) && inUnit(valuesBefore[1]) &&
+                             inUnit(valuesBefore[2]);
         for (GuardedBlock* block : {&outL, &outR}) {
             const auto* y = reinterpret_cast<const Sample*>(block->data());
             for (std::size_t i = 0; i < n; ++i) {
