@@ -1,78 +1,11 @@
 #include "vst3_host_objects.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace mellix::test::vst3 {
 
-namespace {
-tresult answer(const Uid& own, const TUID iid, void** obj, FUnknown* self) {
-    if (obj == nullptr)
-        return kInvalidArgument;
-    if (kFUnknownIid.matches(iid) || own.matches(iid)) {
-        *obj = self;
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-}
-} // namespace
-
-tresult MemoryStream::queryInterface(const TUID iid, void** obj) {
-    return answer(kIBStreamIid, iid, obj, this);
-}
-
-tresult MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead) {
-    ++readCalls;
-    if (numBytes < 0 || buffer == nullptr)
-        return kInvalidArgument;
-    std::int64_t left = static_cast<std::int64_t>(bytes.size()) - position;
-    std::int64_t count = std::clamp<std::int64_t>(left, 0, numBytes);
-    if (readLimit > 0)
-        count = std::min<std::int64_t>(count, readLimit);
-    if (count > 0)
-        std::memcpy(buffer, bytes.data() + position, static_cast<std::size_t>(count));
-    position += count;
-    if (numBytesRead != nullptr)
-        *numBytesRead = static_cast<int32>(count);
-    return kResultOk; // a short read still succeeds
-}
-
-tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten) {
-    if (numBytes < 0 || buffer == nullptr)
-        return kInvalidArgument;
-    const auto end = static_cast<std::size_t>(position) + static_cast<std::size_t>(numBytes);
-    if (bytes.size() < end)
-        bytes.resize(end);
-    std::memcpy(bytes.data() + position, buffer, static_cast<std::size_t>(numBytes));
-    position += numBytes;
-    if (numBytesWritten != nullptr)
-        *numBytesWritten = numBytes;
-    return kResultOk;
-}
-
-tresult MemoryStream::seek(int64 pos, int32 mode, int64* result) {
-    ++seekCalls;
-    std::int64_t base = mode == kIBSeekSet   ? 0
-                        : mode == kIBSeekCur ? position
-                                             : static_cast<std::int64_t>(bytes.size());
-    if (mode < kIBSeekSet || mode > kIBSeekEnd || base + pos < 0)
-        return kInvalidArgument;
-    position = base + pos;
-    if (result != nullptr)
-        *result = position;
-    return kResultOk;
-}
-
-tresult MemoryStream::tell(int64* pos) {
-    if (pos == nullptr)
-        return kInvalidArgument;
-    *pos = position;
-    return kResultOk;
-}
+using tools::vst3::answerQuery;
 
 tresult ParamQueue::queryInterface(const TUID iid, void** obj) {
-    return answer(kIParamValueQueueIid, iid, obj, this);
+    return answerQuery(kIParamValueQueueIid, iid, obj, this);
 }
 
 tresult ParamQueue::getPoint(int32 index, int32* sampleOffset, ParamValue* value) {
@@ -91,7 +24,7 @@ tresult ParamQueue::addPoint(int32 sampleOffset, ParamValue value, int32* index)
 }
 
 tresult ParamChanges::queryInterface(const TUID iid, void** obj) {
-    return answer(kIParameterChangesIid, iid, obj, this);
+    return answerQuery(kIParameterChangesIid, iid, obj, this);
 }
 
 IParamValueQueue* ParamChanges::getParameterData(int32 index) {

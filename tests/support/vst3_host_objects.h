@@ -1,12 +1,13 @@
 // What a VST3 host hands a plug-in, as plain test objects over our abi/vst3
-// declarations: a memory stream (optionally moving only a few bytes per
-// read, or starting inside a larger blob) and parameter change queues. They
+// declarations: the shared memory stream (which can move only a few bytes
+// per read, or start inside a larger blob) and parameter change queues. They
 // live on the host's side, so their reference counts are not counted: the
 // host owns them for the whole call.
 #pragma once
 
 #include "abi/vst3/audio_processor.h"
 #include "abi/vst3/stream.h"
+#include "tools/common/vst3_memory_stream.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,35 +16,7 @@ namespace mellix::test::vst3 {
 
 using namespace mellix::abi::vst3;
 
-class MemoryStream final : public IBStream {
-  public:
-    MemoryStream() = default;
-    // The bytes, with the position at `start`; reads move at most `perRead`
-    // bytes each (0: as many as asked).
-    explicit MemoryStream(std::vector<unsigned char> content, std::int64_t start = 0,
-                          std::int32_t perRead = 0)
-        : bytes(std::move(content)), position(start), readLimit(perRead) {}
-
-    tresult MELLIX_VST3_CALL queryInterface(const TUID iid, void** obj) override;
-    uint32 MELLIX_VST3_CALL addRef() override { return 1; }
-    uint32 MELLIX_VST3_CALL release() override { return 1; }
-    tresult MELLIX_VST3_CALL read(void* buffer, int32 numBytes, int32* numBytesRead) override;
-    tresult MELLIX_VST3_CALL write(void* buffer, int32 numBytes, int32* numBytesWritten) override;
-    tresult MELLIX_VST3_CALL seek(int64 pos, int32 mode, int64* result) override;
-    tresult MELLIX_VST3_CALL tell(int64* pos) override;
-
-    const std::vector<unsigned char>& data() const { return bytes; }
-    std::int64_t where() const { return position; }
-    int reads() const { return readCalls; }
-    int seeks() const { return seekCalls; }
-
-  private:
-    std::vector<unsigned char> bytes;
-    std::int64_t position = 0;
-    std::int32_t readLimit = 0;
-    int readCalls = 0;
-    int seekCalls = 0;
-};
+using tools::vst3::MemoryStream;
 
 class ParamQueue final : public IParamValueQueue {
   public:

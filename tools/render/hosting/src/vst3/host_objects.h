@@ -1,11 +1,12 @@
-// What the VST3 host hands a plug-in besides its buffers: a memory stream
-// for state, and the parameter changes of one block (fixed capacity, made
+// What the VST3 host hands a plug-in besides its buffers: the shared memory
+// stream for state, and the parameter changes of one block (fixed capacity, made
 // before processing starts). Both live on the host's side for the whole
 // call, so their reference counts are not kept.
 #pragma once
 
 #include "abi/vst3/audio_processor.h"
 #include "abi/vst3/stream.h"
+#include "tools/common/vst3_memory_stream.h"
 
 #include <array>
 #include <cstdint>
@@ -15,25 +16,7 @@ namespace mellix::render::vst3 {
 
 using namespace mellix::abi::vst3;
 
-class MemoryStream final : public IBStream {
-  public:
-    MemoryStream() = default;
-    explicit MemoryStream(std::vector<std::uint8_t> content) : bytes(std::move(content)) {}
-
-    tresult MELLIX_VST3_CALL queryInterface(const TUID iid, void** obj) override;
-    uint32 MELLIX_VST3_CALL addRef() override { return 1; }
-    uint32 MELLIX_VST3_CALL release() override { return 1; }
-    tresult MELLIX_VST3_CALL read(void* buffer, int32 numBytes, int32* numBytesRead) override;
-    tresult MELLIX_VST3_CALL write(void* buffer, int32 numBytes, int32* numBytesWritten) override;
-    tresult MELLIX_VST3_CALL seek(int64 pos, int32 mode, int64* result) override;
-    tresult MELLIX_VST3_CALL tell(int64* pos) override;
-
-    const std::vector<std::uint8_t>& data() const { return bytes; }
-
-  private:
-    std::vector<std::uint8_t> bytes;
-    std::int64_t position = 0;
-};
+using tools::vst3::MemoryStream;
 
 // One parameter's points in one block, in the order given.
 class PointQueue final : public IParamValueQueue {
