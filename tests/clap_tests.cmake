@@ -38,3 +38,9 @@ if(NOT WIN32)
   set_tests_properties(ClapInstall.ModuleLandsInTheClapDirectoryAndScans PROPERTIES
                        SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
+
+# The adapter linked into the test program, so that ThreadSanitizer (the
+# tsan preset) sees into it while the main-thread calls race the processing.
+mellix_add_gtest(mellix_clap_concurrency_tests
+  SOURCES clap_concurrency_test.cpp ${MELLIX_CLAP_ENTRY_SOURCE}
+  LIBS mellix_clap_host_driver mellix_clap mellix_dsp)

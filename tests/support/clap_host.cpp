@@ -9,16 +9,25 @@ const char* clapPluginPath() {
     return MELLIX_CLAP_PLUGIN_PATH;
 }
 
-ClapModule::ClapModule(const std::string& path) : library(path) {
-    if (!library.loaded()) {
-        problem = library.error();
+ClapModule::ClapModule(const std::string& path) {
+    library.emplace(path);
+    if (!library->loaded()) {
+        problem = library->error();
         return;
     }
-    entry = static_cast<const clap_plugin_entry*>(library.symbol("clap_entry"));
+    entry = static_cast<const clap_plugin_entry*>(library->symbol("clap_entry"));
     if (entry == nullptr) {
         problem = "no clap_entry in " + path;
         return;
     }
+    open(path);
+}
+
+ClapModule::ClapModule(const clap_plugin_entry& linked) : entry(&linked) {
+    open("linked-in Mellix.clap");
+}
+
+void ClapModule::open(const std::string& path) {
     initialised = entry->init(path.c_str());
     if (!initialised) {
         problem = "clap_entry.init refused " + path;

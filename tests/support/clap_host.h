@@ -24,6 +24,8 @@ const char* clapPluginPath();
 class ClapModule {
   public:
     explicit ClapModule(const std::string& path = clapPluginPath());
+    // The plug-in linked into the test program itself, by its entry record.
+    explicit ClapModule(const clap_plugin_entry& linked);
     ~ClapModule();
     ClapModule(const ClapModule&) = delete;
     ClapModule& operator=(const ClapModule&) = delete;
@@ -34,7 +36,8 @@ class ClapModule {
     const clap_plugin_factory* factory = nullptr;
 
   private:
-    PluginLibrary library;
+    void open(const std::string& path);
+    std::optional<PluginLibrary> library;
     bool initialised = false;
     std::string problem;
 };
