@@ -4,7 +4,7 @@
 # preset folder (where the install puts them) by name, as factory presets,
 # and applies each (ardour_presets.lua).
 # Skips (77) without Ardour unless MELLIX_REQUIRE_HOST_TOOLS=1 is in the
-# environment, as ardour_vst3_test.sh does.
+# environment (ardour_setup.sh), and for a sanitizer build.
 # Usage: ardour_presets_test.sh LV2_DIR VST3_BUNDLE VST3_PRESET_DIR TABLE
 #        (TABLE: one "name=mellix,output,drywet" line per preset)
 set -u
@@ -13,20 +13,11 @@ bundle="$2"
 presets="$3"
 table="$4"
 here=$(cd "$(dirname "$0")" && pwd)
-libdir=/usr/lib/ardour7
-scanner="$libdir/ardour-vst3-scanner"
-if [ ! -x "$scanner" ] || ! command -v ardour7-lua >/dev/null 2>&1; then
-    echo "Ardour 7 is not installed (package ardour)"
-    [ "${MELLIX_REQUIRE_HOST_TOOLS:-0}" = 1 ] && exit 1
-    exit 77
-fi
+. "$here/ardour_setup.sh"
 if ldd "$bundle/Contents/x86_64-linux/Mellix.so" 2>/dev/null | grep -q 'libasan\|libubsan\|libtsan'; then
     echo "a sanitizer build: Ardour cannot load it"
     exit 77
 fi
-work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-export HOME="$work/home"
 mkdir -p "$HOME/.vst3/presets/tallowpine/Mellix"
 cp "$presets"/*.vstpreset "$HOME/.vst3/presets/tallowpine/Mellix/"
 LD_LIBRARY_PATH="$libdir" timeout 60 "$scanner" -f -q "$bundle"

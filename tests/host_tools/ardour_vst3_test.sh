@@ -4,22 +4,13 @@
 # headless session renders through the bundle bit-identical to the VST 2.4
 # module at Ardour's block size (ardour_session.lua).
 # Skips (77) without Ardour unless MELLIX_REQUIRE_HOST_TOOLS=1 is in the
-# environment: Ardour is large, so only the CI step that installs it asks.
+# environment (ardour_setup.sh).
 # Usage: ardour_vst3_test.sh VST3_BUNDLE VST2_MODULE
 set -u
 bundle="$1"
 vst2="$2"
 here=$(cd "$(dirname "$0")" && pwd)
-libdir=/usr/lib/ardour7
-scanner="$libdir/ardour-vst3-scanner"
-if [ ! -x "$scanner" ] || ! command -v ardour7-lua >/dev/null 2>&1; then
-    echo "Ardour 7 is not installed (package ardour)"
-    [ "${MELLIX_REQUIRE_HOST_TOOLS:-0}" = 1 ] && exit 1
-    exit 77
-fi
-work=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-export HOME="$work/home"
+. "$here/ardour_setup.sh"
 mkdir -p "$HOME/.config/ardour7/scripts" "$HOME/.config/ardour7/export" "$work/vst" "$work/out"
 cp "$here/ardour_signal.lua" "$here/ardour_flip.lua" "$HOME/.config/ardour7/scripts/"
 cp "$here/ardour_float_wav.preset" "$HOME/.config/ardour7/export/"

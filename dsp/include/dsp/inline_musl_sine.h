@@ -26,9 +26,14 @@
 
 namespace mellix::dsp::musl {
 
-// The kernels on [-pi/4, pi/4]; y is the tail of the reduced argument.
-[[gnu::always_inline]] inline double kernelSin(double x, double y) {
-    constexpr double S1 = -1.66666666666666324348e-01;
+// The sine kernel's polynomial on [-pi/4, pi/4], shared by both of its forms.
+inline constexpr double kS1 = -1.66666666666666324348e-01;
+struct SinTerms {
+    double z; // x^2
+    double v; // x^3
+    double r; // the polynomial's tail
+};
+[[gnu::always_inline]] inline SinTerms sinTerms(double x) {
     constexpr double S2 = 8.33333333332248946124e-03;
     constexpr double S3 = -1.98412698298579493134e-04;
     constexpr double S4 = 2.75573137070700676789e-06;
@@ -37,23 +42,19 @@ namespace mellix::dsp::musl {
     const double z = x * x;
     const double w = z * z;
     const double r = S2 + z * (S3 + z * S4) + z * w * (S5 + z * S6);
-    const double v = z * x;
-    return x - ((z * (0.5 * y - v * r) - y) - v * S1);
+    return {z, z * x, r};
+}
+
+// The kernels on [-pi/4, pi/4]; y is the tail of the reduced argument.
+[[gnu::always_inline]] inline double kernelSin(double x, double y) {
+    const SinTerms t = sinTerms(x);
+    return x - ((t.z * (0.5 * y - t.v * t.r) - y) - t.v * kS1);
 }
 
 // The same kernel for an argument with no tail (|x| below pi/4).
 [[gnu::always_inline]] inline double kernelSinExact(double x) {
-    constexpr double S1 = -1.66666666666666324348e-01;
-    constexpr double S2 = 8.33333333332248946124e-03;
-    constexpr double S3 = -1.98412698298579493134e-04;
-    constexpr double S4 = 2.75573137070700676789e-06;
-    constexpr double S5 = -2.50507602534068634195e-08;
-    constexpr double S6 = 1.58969099521155010221e-10;
-    const double z = x * x;
-    const double w = z * z;
-    const double r = S2 + z * (S3 + z * S4) + z * w * (S5 + z * S6);
-    const double v = z * x;
-    return x + v * (S1 + z * r);
+    const SinTerms t = sinTerms(x);
+    return x + t.v * (kS1 + t.z * t.r);
 }
 
 [[gnu::always_inline]] inline double kernelCos(double x, double y) {
