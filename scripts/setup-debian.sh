@@ -1,9 +1,16 @@
 #!/bin/sh
-# Installs what building and testing Mellix needs on Debian (run as root).
+# Installs what building and testing Mellix needs on Debian (run as root),
+# and what scripts/release.sh calls: the MinGW-w64 cross compilers (posix
+# thread model) for the Windows archives, Wine to run the programs that
+# write their VST3 descriptions and preset files during those builds (the
+# 32-bit one needs the i386 architecture), zip, and git for the commit time.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build pkg-config clang-format \
@@ -11,4 +18,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     binutils qtractor xvfb \
     lv2-dev liblilv-dev lilv-utils sordi libsndfile1-dev \
     libcli11-dev libcairo2-dev fonts-dejavu-core \
+    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
+    binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine64 wine32:i386 zip git \
     >/dev/null

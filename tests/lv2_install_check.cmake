@@ -2,9 +2,9 @@
 # lands complete in the LV2 install directory, that its description is the
 # checked-in one byte for byte (mellix.ttl, manifest.ttl and the preset files
 # under GOLDEN_DIR), that lv2_validate accepts it and that lilv reads it there
-# with its eight presets.
-# Arguments: BUILD_DIR, STAGE_DIR, LV2_DIR, GOLDEN_TTL, GOLDEN_DIR, LV2INFO,
-# LV2_VALIDATE, REQUIRE_TOOLS.
+# with every preset of the model's table (TABLE, one "name=values" line each).
+# Arguments: BUILD_DIR, STAGE_DIR, LV2_DIR, GOLDEN_TTL, GOLDEN_DIR, TABLE,
+# LV2INFO, LV2_VALIDATE, REQUIRE_TOOLS.
 # True when the tool is there; a missing one fails the check with
 # REQUIRE_TOOLS, else skips that part.
 function(have_tool path name result)
@@ -73,8 +73,12 @@ if(found)
   if(NOT status EQUAL 0 OR NOT listing MATCHES "Binary: +file://${bundle}/mellix.so")
     message(FATAL_ERROR "lv2info does not find the installed bundle:\n${listing}")
   endif()
-  foreach(name "Default" "Light" "Medium" "Heavy" "Parallel Soften" "Drum Bus Tame"
-          "Snare Smooth" "Acoustic Pick Soften")
+  file(STRINGS ${TABLE} names REGEX "=")
+  list(TRANSFORM names REPLACE "=.*" "")
+  if(NOT names)
+    message(FATAL_ERROR "no presets in ${TABLE}")
+  endif()
+  foreach(name IN LISTS names)
     if(NOT listing MATCHES "\n[ \t]+${name}\n")
       message(FATAL_ERROR "lv2info does not list the preset ${name}:\n${listing}")
     endif()

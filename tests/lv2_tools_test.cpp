@@ -62,7 +62,7 @@ ToolRun runTool(const std::string& command) {
 // vocabulary, for the class label) and, under sanitizers, load the module.
 std::string toolEnvironment() {
     std::string env =
-        "LV2_PATH=" + quoted(std::string(MELLIX_LV2_SEARCH_DIR) + ":" + MELLIX_LV2_SCHEMA_DIR) +
+        "LV2_PATH=" + quoted(std::string(MELLIX_LV2_SEARCH_DIR) + ":" + MELLIX_LV2_VOCABULARY_DIR) +
         " ";
     const std::string preload = MELLIX_SANITIZER_PRELOAD;
     if (!preload.empty())
@@ -74,13 +74,13 @@ TEST(Lv2Tools, SordValidatePassesOnTheBundle) {
     REQUIRE_TOOL(MELLIX_SORD_VALIDATE);
     std::string command = quoted(MELLIX_SORD_VALIDATE);
     std::size_t schemas = 0;
-    for (const auto& bundle : fs::directory_iterator(MELLIX_LV2_SCHEMA_DIR))
+    for (const auto& bundle : fs::directory_iterator(MELLIX_LV2_VOCABULARY_DIR))
         for (const auto& file : fs::directory_iterator(bundle.path()))
             if (file.path().extension() == ".ttl") {
                 command += " " + quoted(file.path().string());
                 ++schemas;
             }
-    ASSERT_GT(schemas, 0u) << "no LV2 schemas in " << MELLIX_LV2_SCHEMA_DIR;
+    ASSERT_GT(schemas, 0u) << "no LV2 schemas in " << MELLIX_LV2_VOCABULARY_DIR;
     const fs::path bundle = lv2BundlePath();
     command += " " + quoted((bundle / "manifest.ttl").string());
     command += " " + quoted((bundle / "mellix.ttl").string());
@@ -258,7 +258,7 @@ TEST_P(Lv2Apply, RenderMatchesVst) {
     const ToolRun run = runTool(command);
     ASSERT_EQ(run.status, 0) << command << "\n" << run.output;
 
-    PluginLibrary vst(pluginPath());
+    Vst2Module vst(pluginPath());
     ASSERT_TRUE(vst.loaded()) << vst.error();
     const Stereo<float> fromFile = readWav(in);
     ASSERT_EQ(fromFile.left.size(), signal.left.size());

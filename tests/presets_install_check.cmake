@@ -1,9 +1,11 @@
 # Installs the build into a staging root (DESTDIR) and checks that the VST3
-# and VST 2.4 preset files land in their folders, the same bytes as built:
+# and VST 2.4 preset files land in their folders, one for each preset of the
+# model's table (TABLE, one "name=values" line each) and no others, the same
+# bytes as built:
 # ~/.vst3/presets/tallowpine/Mellix and ~/.local/share/mellix/presets/vst2
 # for a user install (MELLIX_USER_INSTALL), under <prefix>/share otherwise.
 # Arguments: BUILD_DIR, STAGE_DIR, VST3_DIR, VST2_DIR, BUILT_VST3, BUILT_VST2,
-# TO_HOME, PREFIX, HOME_DIR.
+# TABLE, TO_HOME, PREFIX, HOME_DIR.
 if(TO_HOME)
   set(expected_vst3 "${HOME_DIR}/.vst3/presets/tallowpine/Mellix")
   set(expected_vst2 "${HOME_DIR}/.local/share/mellix/presets/vst2")
@@ -14,6 +16,12 @@ endif()
 if(NOT VST3_DIR STREQUAL expected_vst3 OR NOT VST2_DIR STREQUAL expected_vst2)
   message(FATAL_ERROR "preset folders ${VST3_DIR} and ${VST2_DIR}, expected ${expected_vst3} "
                       "and ${expected_vst2}")
+endif()
+file(STRINGS ${TABLE} names REGEX "=")
+list(TRANSFORM names REPLACE "=.*" "")
+list(LENGTH names preset_count)
+if(preset_count EQUAL 0)
+  message(FATAL_ERROR "no presets in ${TABLE}")
 endif()
 file(REMOVE_RECURSE ${STAGE_DIR})
 set(ENV{DESTDIR} ${STAGE_DIR})
@@ -29,11 +37,10 @@ foreach(pair "${VST3_DIR}|${BUILT_VST3}|vstpreset" "${VST2_DIR}|${BUILT_VST2}|fx
   list(GET pair 2 extension)
   file(GLOB installed RELATIVE ${STAGE_DIR}${dir} ${STAGE_DIR}${dir}/*)
   list(LENGTH installed count)
-  if(NOT count EQUAL 8)
-    message(FATAL_ERROR "${count} files in ${STAGE_DIR}${dir}, expected the 8 presets")
+  if(NOT count EQUAL preset_count)
+    message(FATAL_ERROR "${count} files in ${STAGE_DIR}${dir}, expected the ${preset_count} presets")
   endif()
-  foreach(name "Default" "Light" "Medium" "Heavy" "Parallel Soften" "Drum Bus Tame"
-          "Snare Smooth" "Acoustic Pick Soften")
+  foreach(name IN LISTS names)
     set(file "${name}.${extension}")
     if(NOT EXISTS "${STAGE_DIR}${dir}/${file}")
       message(FATAL_ERROR "missing: ${STAGE_DIR}${dir}/${file}")

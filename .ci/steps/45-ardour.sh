@@ -10,5 +10,5 @@ if ! dpkg -s ardour >/dev/null 2>&1; then
     apt-get install -y -qq --no-install-recommends ardour >/dev/null
 fi
 cmake --preset ci >/dev/null
-cmake --build --preset ci --target mellix_vst3_module Mellix mellix_lv2 mellix_preset_file_set
+cmake --build --preset ci --target mellix_vst3_module mellix_vst2_module mellix_lv2_module mellix_preset_file_set
 MELLIX_REQUIRE_HOST_TOOLS=1 ctest --preset ci -R '^ardour_'

@@ -1,13 +1,14 @@
 #!/bin/sh
-# The Debian packages: build them from a copy of the tree (the suite runs in
-# its own steps, so nocheck), check them with lintian, install them with
-# dpkg -i, check that the real hosts' scanners find the installed plug-ins
-# (Qtractor's for VST 2.4 and CLAP, Ardour's for VST3 and VST 2.4) and that
-# lv2ls lists the LV2 one, then remove them and check nothing is left.
+# The Debian packages: build them as the README says, with the test suite
+# running inside the package build, in a clean Debian 12 root, check them
+# with lintian, install them with dpkg -i, check that the real hosts' scanners
+# find the installed plug-ins (Qtractor's for VST 2.4 and CLAP, Ardour's for
+# VST3 and VST 2.4) and that lv2ls lists the LV2 one, then remove them and
+# check nothing is left.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 need=""
-for package in debhelper lintian ardour qtractor lilv-utils; do
+for package in debhelper lintian ardour qtractor lilv-utils mmdebstrap; do
     dpkg -s "$package" >/dev/null 2>&1 || need="$need $package"
 done
 [ -z "$need" ] || apt-get install -y -qq --no-install-recommends $need >/dev/null
@@ -15,11 +16,42 @@ repo=$(pwd)
 version=$(sed -n '1s/^mellix (\([^)]*\)).*/\1/p' debian/changelog)
 work="$repo/build/debian"
 rm -rf "$work"
-mkdir -p "$work/mellix-$version"
-git ls-files -co --exclude-standard -z | xargs -0 cp --parents -t "$work/mellix-$version"
-cd "$work/mellix-$version"
-DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1 ||
-    { tail -n 60 "$work/build.log"; exit 1; }
+mkdir -p "$work"
+
+# The build, with its tests, in a clean Debian 12 root that holds only
+# build-essential and what debian/control declares: a build dependency
+# missing there fails the step. The root comes from the mirror the machine
+# itself uses; the tree goes in as git tracks it.
+root="$repo/build/clean-root"
+sources=/etc/apt/sources.list.d/debian.sources
+[ -f "$sources" ] || sources="deb http://deb.debian.org/debian bookworm main"
+remove_root() {
+    ! mountpoint -q "$root/proc" || umount "$root/proc"
+    rm -rf --one-file-system "$root"
+}
+remove_root
+trap remove_root EXIT
+mmdebstrap --variant=buildd --mode=root --quiet bookworm "$root" "$sources"
+src="$root/build/mellix-$version"
+mkdir -p "$src"
+git ls-files -co --exclude-standard -z | xargs -0 cp --parents -t "$src"
+mount -t proc proc "$root/proc"
+status=0
+chroot "$root" sh -euc "
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    cd /build/mellix-$version
+    apt-get build-dep -y -qq --no-install-recommends ./ >../deps.log 2>&1 ||
+        { cat ../deps.log; exit 1; }
+    DEB_BUILD_OPTIONS=parallel=$(nproc) dpkg-buildpackage -us -uc -b >../build.log 2>&1 ||
+        { tail -n 60 ../build.log; exit 1; }
+    grep -E 'tests passed|\\(Skipped\\)' ../build.log
+" || status=$?
+cp "$root"/build/*.deb "$root"/build/*.changes "$root"/build/*.buildinfo "$work"/ 2>/dev/null || true
+remove_root
+trap - EXIT
+[ "$status" -eq 0 ] || exit "$status"
+echo "debian: built with its tests in a clean bookworm root"
 cd "$work"
 packages="mellix-vst mellix-vst3 mellix-lv2 mellix-clap mellix-render"
 arch=$(dpkg --print-architecture)

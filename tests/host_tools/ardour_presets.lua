@@ -10,6 +10,8 @@ for i = 2, #arg do
   expected[#expected + 1] = {name = name, values = {tonumber(m), tonumber(o), tonumber(d)}}
 end
 
+-- ardour7-lua's stdout is a file here, so print only fills a buffer: a
+-- line goes out at once, or a crash in Ardour afterwards loses it.
 local function say(...) print(...) io.stdout:flush() end
 local function fail(message) say("FAIL " .. message) os.exit(1) end
 
@@ -23,11 +25,23 @@ local function check(kind, label, factory)
   if fx:isnil() then fail("Ardour found no " .. label .. " Mellix") end
   if t:add_processor_by_index(fx, 0, nil, true) ~= 0 then fail("adding the " .. label .. " Mellix") end
   local plugin = fx:to_insert():plugin(0)
+  -- The build's VST3 bundle (VST3_PATH); an LV2 has no path here, and
+  -- LV2_PATH holds only the build's bundle.
+  local path = plugin:get_info().path
+  local dir = os.getenv("VST3_PATH")
+  if kind == ARDOUR.PluginType.VST3 and (not dir or path:sub(1, #dir + 1) ~= dir .. "/") then
+    fail("the VST3 Mellix comes from " .. path)
+  end
   local names = {}
   for _, p in ipairs(expected) do
     local record = plugin:preset_by_label(p.name)
     if record == nil then fail(label .. ": no preset " .. p.name) end
-    if factory and record.user then fail(label .. ": " .. p.name .. " is listed as a user preset") end
+    -- A .vstpreset of the same name under /usr/local/share (a second
+    -- Mellix installed) gives the same record: the one found must be the
+    -- test's, in the fresh HOME.
+    if record.user == factory then
+      fail(string.format("%s: %s is listed as a %s preset", label, p.name, record.user and "user" or "factory"))
+    end
     names[#names + 1] = record.label
   end
   say(label .. " presets: " .. table.concat(names, ", "))

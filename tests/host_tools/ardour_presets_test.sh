@@ -1,7 +1,8 @@
 #!/bin/sh
 # Ardour 7 with the factory presets: a headless session lists the eight LV2
-# presets of the bundle and the eight .vstpreset files in the user's VST3
-# preset folder (where the install puts them) by name, as factory presets,
+# presets of the bundle (as factory presets) and the eight .vstpreset files
+# in the user's VST3 preset folder (where the install puts them; as the
+# user's, so not same-named files of a Mellix installed elsewhere) by name,
 # and applies each (ardour_presets.lua).
 # Skips (77) without Ardour unless MELLIX_REQUIRE_HOST_TOOLS=1 is in the
 # environment (ardour_setup.sh), and for a sanitizer build.
@@ -27,7 +28,7 @@ count=$(wc -l <"$table")
 # One argument per line of the table: names hold spaces.
 set --
 while IFS= read -r line; do set -- "$@" "$line"; done <"$table"
-timeout 240 ardour7-lua "$here/ardour_presets.lua" "$work/session" "$@" >"$work/presets.log" 2>&1
+ardour_lua "$work/presets.log" "$here/ardour_presets.lua" "$work/session" "$@"
 grep -E '^(LV2|VST3|FAIL)' "$work/presets.log"
 grep -q '^RESULT ok' "$work/presets.log" || { cat "$work/presets.log"; exit 1; }
 echo "ok"

@@ -1,20 +1,38 @@
--- A headless Ardour session that renders through the VST3 bundle and the
--- VST 2.4 module side by side. Two tracks get the same generated signal
--- from a Lua processor; track A runs Mellix as VST3, track B as VST 2.4
--- followed by a polarity flip. Both are processed in the same engine
--- cycles at Ardour's block size, so their histories are the same, and the
--- master bus, A + (-B), is exactly zero wherever the two agree to the bit.
--- The two Lua processors (ardour_signal.lua, ardour_flip.lua) must be in
--- Ardour's scripts folder.
+-- A headless Ardour session that runs the VST3 bundle and the VST 2.4
+-- module side by side. Two tracks get the same generated signal from a Lua
+-- processor; track A runs Mellix as VST3, track B as VST 2.4 followed by a
+-- polarity flip. Both are processed in the same engine cycles at Ardour's
+-- block size, so their histories are the same, and the master bus,
+-- A + (-B), is exactly zero wherever the two agree to the bit. A meter on
+-- the master bus counts what it sees.
+--
+-- Nothing is exported: Ardour 7's export path mixes into a heap buffer with
+-- routines that may write past its end (see ardour_setup.sh), and the tool
+-- then dies of a double free, at the end of an export's timespan or as the
+-- session closes. The meter needs none of that.
+-- The three Lua processors (ardour_signal.lua, ardour_flip.lua,
+-- ardour_meter.lua) must be in Ardour's scripts folder.
 -- Usage: ardour7-lua ardour_session.lua build SESSION_DIR
---        ardour7-lua ardour_session.lua render SESSION_DIR OUT_DIR PRESET_UUID
-local mode, session_dir, out_dir, preset = arg[1], arg[2], arg[3], arg[4]
+--        ardour7-lua ardour_session.lua render SESSION_DIR
+local mode, session_dir = arg[1], arg[2]
 local rate = 48000
 local frames = 4 * rate
 
+-- ardour7-lua's stdout is a file here, so print only fills a buffer: a
+-- line goes out at once, or a crash in Ardour afterwards loses it.
 local function say(...) print(...) io.stdout:flush() end
 local function fail(message) say("FAIL " .. message) os.exit(1) end
 
+-- The plug-in Ardour took must be the build's (the test points VST3_PATH
+-- and LXVST_PATH there), never another Mellix installed on the machine.
+local function from_build(fx, variable)
+  local dir = os.getenv(variable)
+  local path = fx:to_insert():plugin(0):get_info().path
+  if not dir or path:sub(1, #dir + 1) ~= dir .. "/" then
+    fail(string.format("Mellix comes from %s, not from %s", path, tostring(dir)))
+  end
+  return path
+end
 
 -- Built in one run and saved; rendered in a second run that loads the
 -- session. Loading creates every processor before the engine runs any of
@@ -31,6 +49,7 @@ if mode == "build" then
     if t:add_processor_by_index(gen, 0, nil, true) ~= 0 then fail("adding the generator") end
     local fx = ARDOUR.LuaAPI.new_plugin(s, "Mellix", kind, "")
     if fx:isnil() then fail("Ardour found no Mellix of type " .. tostring(kind)) end
+    from_build(fx, kind == ARDOUR.PluginType.VST3 and "VST3_PATH" or "LXVST_PATH")
     if t:add_processor_by_index(fx, 1, nil, true) ~= 0 then fail("adding Mellix") end
     -- The same settings on both, through Ardour's own parameter path.
     ARDOUR.LuaAPI.set_processor_param(fx, 0, 0.8)
@@ -42,12 +61,19 @@ if mode == "build" then
   local b = track("B", ARDOUR.PluginType.LXVST)
   local flip = ARDOUR.LuaAPI.new_luaproc(s, "Mellix polarity flip")
   if flip:isnil() or b:add_processor_by_index(flip, 2, nil, true) ~= 0 then fail("polarity flip") end
+  local meter = ARDOUR.LuaAPI.new_luaproc(s, "Mellix null meter")
+  if meter:isnil() or s:master_out():add_processor_by_index(meter, 0, nil, true) ~= 0 then
+    fail("the meter")
+  end
   -- Ardour hands a VST3 plug-in's processor the values with its next
   -- cycle: let a few run before the component's state is saved.
   if not ARDOUR.LuaAPI.wait_for_process_callback(4, 10000) then fail("no engine cycles") end
   s:save_state("")
   say("RESULT built")
-  os.exit(0)
+  -- The script ends here and ardour7-lua closes the session; os.exit would
+  -- run the process's exit handlers under Ardour's live threads, and that
+  -- crashes now and then.
+  return
 end
 
 s = load_session(session_dir, "mellix")
@@ -56,8 +82,12 @@ say("block size " .. s:get_block_size())
 local vst3 = s:route_by_name("A"):nth_plugin(1)
 local b = s:route_by_name("B")
 if vst3:isnil() or vst3:display_name() ~= "Mellix" then fail("no Mellix on track A") end
+local vst2 = b:nth_plugin(1)
+if vst2:isnil() or vst2:display_name() ~= "Mellix" then fail("no Mellix on track B") end
 local plugin = vst3:to_insert():plugin(0)
-say("VST3 plug-in: " .. plugin:name() .. ", type " .. tostring(vst3:to_insert():type()))
+say("VST3 plug-in: " .. plugin:name() .. ", type " .. tostring(vst3:to_insert():type()) .. ", "
+    .. from_build(vst3, "VST3_PATH"))
+say("VST 2.4 plug-in: " .. from_build(vst2, "LXVST_PATH"))
 local names = {}
 for i = 0, plugin:parameter_count() - 1 do names[#names + 1] = plugin:parameter_label(i) end
 say("VST3 parameters: " .. table.concat(names, ", "))
@@ -69,53 +99,40 @@ say("VST3 values: " .. restored)
 -- as they pass through float.
 if restored ~= "0.800000012 0.699999988 0.899999976" then fail("the session restored " .. restored) end
 
-local function export(name)
-  local e = s:simple_export()
-  if not e:set_preset(preset) then fail("export preset") end
-  e:set_name(name)
-  e:set_folder(out_dir .. "/" .. name)
-  e:set_range(0, frames)
-  if not e:run_export() then fail("export " .. name) end
-end
-
--- 32-bit float samples of a WAV file's data chunk.
-local function samples(dir)
-  local path
-  for f in io.popen("ls " .. dir):lines() do path = dir .. "/" .. f end
-  local file = io.open(path, "rb")
-  if not file then fail("no export in " .. dir) end
-  local bytes = file:read("a")
-  file:close()
-  local at = 13
-  while at < #bytes do
-    local id, size = string.unpack("<c4I4", bytes, at)
-    if id == "data" then return bytes, at + 8, size end
-    at = at + 8 + size + (size % 2)
+-- What the master bus carried over the next `frames` frames at least.
+local shm = s:master_out():nth_plugin(0):to_insert():plugin(0):to_luaproc():shmem()
+local function measure()
+  shm:atomic_set_int(0, 1)
+  local cycles = 0
+  while shm:atomic_get_int(0) ~= 0 do
+    if cycles > 1000 or not ARDOUR.LuaAPI.wait_for_process_callback(1, 10000) then
+      fail("the meter does not run")
+    end
+    cycles = cycles + 1
   end
-  fail("no data chunk in " .. path)
-end
-
-export("null")
-local bytes, first, size = samples(out_dir .. "/null")
-if size < frames * 8 then fail("short null export: " .. size .. " bytes") end
-for at = first, first + size - 4, 4 do
-  local x = string.unpack("<f", bytes, at)
-  if x ~= 0.0 then
-    fail(string.format("VST3 and VST 2.4 differ at frame %d: %.9g", (at - first) // 8, x))
+  local block = s:get_block_size()
+  if not ARDOUR.LuaAPI.wait_for_process_callback((frames + block - 1) // block + 1, 60000) then
+    fail("no engine cycles")
   end
+  local counts = shm:to_int(0):array()
+  local peak = shm:to_float(0):array()
+  return counts[2], counts[3], counts[4], peak[5]
 end
-say("null render: " .. (size // 8) .. " frames, VST3 equals VST 2.4 bit for bit")
 
--- The VST3 track alone: real audio, finite.
+local seen, nonZero, nonFinite = measure()
+if seen < frames then fail("the meter saw " .. seen .. " frames") end
+if nonZero ~= 0 then
+  fail(string.format("VST3 and VST 2.4 differ in %d of %d samples", nonZero, 2 * seen))
+end
+say("null render: " .. seen .. " frames, VST3 equals VST 2.4 bit for bit")
+
+-- The VST3 track alone: real audio, finite. The mute fades in, so the
+-- count starts once it is there.
 b:mute_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
-export("vst3")
-bytes, first, size = samples(out_dir .. "/vst3")
-local peak = 0.0
-for at = first, first + size - 4, 4 do
-  local x = string.unpack("<f", bytes, at)
-  if x ~= x or x == math.huge or x == -math.huge then fail("non-finite sample") end
-  peak = math.max(peak, math.abs(x))
-end
+if not ARDOUR.LuaAPI.wait_for_process_callback(8, 10000) then fail("no engine cycles") end
+local peak
+seen, nonZero, nonFinite, peak = measure()
+if nonFinite ~= 0 then fail(nonFinite .. " non-finite samples") end
 if peak < 0.01 then fail("the VST3 render is silent") end
-say(string.format("VST3 render: %d frames, peak %.6f", size // 8, peak))
+say(string.format("VST3 render: %d frames, peak %.6f", seen, peak))
 say("RESULT ok")

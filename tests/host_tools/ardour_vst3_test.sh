@@ -1,8 +1,9 @@
 #!/bin/sh
 # Ardour 7, a real third-party VST3 host: its scanner indexes the bundle
 # (judged by the cache file it writes, as it exits 0 even on failure), and a
-# headless session renders through the bundle bit-identical to the VST 2.4
-# module at Ardour's block size (ardour_session.lua).
+# headless session runs the bundle bit-identical to the VST 2.4 module at
+# Ardour's block size (ardour_session.lua), both taken from the build tree
+# whatever else is installed.
 # Skips (77) without Ardour unless MELLIX_REQUIRE_HOST_TOOLS=1 is in the
 # environment (ardour_setup.sh).
 # Usage: ardour_vst3_test.sh VST3_BUNDLE VST2_MODULE
@@ -11,9 +12,9 @@ bundle="$1"
 vst2="$2"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/ardour_setup.sh"
-mkdir -p "$HOME/.config/ardour7/scripts" "$HOME/.config/ardour7/export" "$work/vst" "$work/out"
-cp "$here/ardour_signal.lua" "$here/ardour_flip.lua" "$HOME/.config/ardour7/scripts/"
-cp "$here/ardour_float_wav.preset" "$HOME/.config/ardour7/export/"
+mkdir -p "$HOME/.config/ardour7/scripts" "$work/vst"
+cp "$here/ardour_signal.lua" "$here/ardour_flip.lua" "$here/ardour_meter.lua" \
+    "$HOME/.config/ardour7/scripts/"
 # Keep the build time: Ardour trusts a VST 2.4 cache entry only when it is
 # newer than the module.
 cp -p "$vst2" "$work/vst/"
@@ -36,11 +37,10 @@ LD_LIBRARY_PATH="$libdir" timeout 60 "$libdir/ardour-vst-scanner" -f -q "$work/v
 
 export VST3_PATH="$(dirname "$bundle")" LXVST_PATH="$work/vst"
 session="$work/session"
-timeout 240 ardour7-lua "$here/ardour_session.lua" build "$session" >"$work/build.log" 2>&1
+ardour_lua "$work/build.log" "$here/ardour_session.lua" build "$session"
 grep -q '^RESULT built' "$work/build.log" || { cat "$work/build.log"; exit 1; }
-timeout 240 ardour7-lua "$here/ardour_session.lua" render "$session" "$work/out" \
-    6d656c6c-7633-4a00-8000-000000000001 >"$work/render.log" 2>&1
-grep -E '^(block size|VST3|null render|FAIL)' "$work/render.log"
+ardour_lua "$work/render.log" "$here/ardour_session.lua" render "$session"
+grep -E '^(block size|VST3|VST 2.4|null render|FAIL)' "$work/render.log"
 grep -q '^VST3 parameters: Mellix, Output, Dry/Wet$' "$work/render.log" ||
     { echo "Ardour does not list the three parameters"; cat "$work/render.log"; exit 1; }
 grep -q '^RESULT ok' "$work/render.log" || { cat "$work/render.log"; exit 1; }
