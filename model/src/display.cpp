@@ -4,6 +4,10 @@
 // decimal value of the float, so 0.7f shows "0.699999".
 #include "model/display.h"
 
+#include "model/parameters.h"
+#include "model/value_policy.h"
+
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -129,6 +133,44 @@ std::optional<float> string2float(std::string_view text) {
         candidate = std::nextafter(candidate, away);
     }
     return nearest;
+}
+
+namespace {
+
+// The float a double stands for in the store, without the undefined
+// conversion of values beyond the float range.
+float asStored(double value) {
+    if (value > static_cast<double>(FLT_MAX))
+        return INFINITY;
+    if (value < -static_cast<double>(FLT_MAX))
+        return -INFINITY;
+    return static_cast<float>(value);
+}
+
+} // namespace
+
+std::array<char, kDisplayChars + 1> parameterDisplay(std::int32_t index, double value) {
+    if (!isParameterIndex(index))
+        return {};
+    switch (kParameters[static_cast<std::size_t>(index)].display) {
+    case DisplayRule::normalisedNumber:
+        return float2string(asStored(value));
+    }
+    return {};
+}
+
+std::optional<float> parameterFromText(std::int32_t index, std::string_view text) {
+    if (!isParameterIndex(index))
+        return std::nullopt;
+    std::optional<float> value;
+    switch (kParameters[static_cast<std::size_t>(index)].display) {
+    case DisplayRule::normalisedNumber:
+        value = string2float(text);
+        break;
+    }
+    if (!value)
+        return std::nullopt;
+    return heldToRange(index, *value);
 }
 
 } // namespace mellix

@@ -9,6 +9,8 @@ namespace mellix {
 namespace {
 
 dsp::BlockCoefficients blockCoefficients(const Processor& processor, float sampleRate) {
+    // The signal path holds an unusable float rate to the fallback itself,
+    // by the same rule as processingSampleRate: it is not applied twice.
     return dsp::blockCoefficients(sampleRate, processor.parameter(kParamStrength),
                                   processor.parameter(kParamOutput),
                                   processor.parameter(kParamDryWet));

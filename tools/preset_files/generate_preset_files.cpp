@@ -4,9 +4,11 @@
 // Both carry the same 12-byte state the plug-ins hand out. Also writes
 // VST3_DIR/../table.txt, one "name=mellix,output,drywet" line per preset, for
 // the host tests that check a host's view of them.
-// The build lists the names it expects; a table that no longer agrees fails
-// here rather than installing some presets' files but not others.
-// Usage: generate_preset_files VST3_DIR VST2_DIR NAME...
+// The build empties both folders first and installs them whole, so they hold
+// the table's presets and no others.
+// Usage: generate_preset_files VST3_DIR VST2_DIR
+#include "abi/bytes/byte_order.h"
+#include "abi/presets/fx_preset.h"
 #include "model/identity.h"
 #include "model/parameters.h"
 #include "model/presets.h"
@@ -30,15 +32,9 @@ void text(Bytes& out, const char* s, std::size_t size) {
 }
 
 // .vstpreset fields are little-endian.
-void little(Bytes& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-// .fxp fields are big-endian.
-void big32(Bytes& out, std::uint32_t value) {
-    for (int i = 3; i >= 0; --i)
-        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+template <typename T> void little(Bytes& out, T value) {
+    out.resize(out.size() + sizeof(T));
+    abi::storeLittleEndian(value, out.data() + out.size() - sizeof(T));
 }
 
 // Header (48 bytes), the 'Comp' chunk, then the chunk list with its one entry.
@@ -46,36 +42,31 @@ Bytes vstPreset(const StateChunk& state) {
     constexpr std::uint64_t kHeaderSize = 48;
     Bytes out;
     text(out, "VST3", 4);
-    little(out, 1, 4); // format version
+    little<std::uint32_t>(out, 1); // format version
     text(out, kVst3ClassIdText, 32);
-    little(out, kHeaderSize + state.size(), 8); // where the list starts
+    little<std::uint64_t>(out, kHeaderSize + state.size()); // where the list starts
     out.insert(out.end(), state.begin(), state.end());
     text(out, "List", 4);
-    little(out, 1, 4);
+    little<std::uint32_t>(out, 1);
     text(out, "Comp", 4);
-    little(out, kHeaderSize, 8);
-    little(out, state.size(), 8);
+    little<std::uint64_t>(out, kHeaderSize);
+    little<std::uint64_t>(out, state.size());
     return out;
 }
 
 // 'FPCh': the program's name and the plug-in's chunk. The count field holds
 // the number of parameters, as hosts write it for a program chunk.
+static_assert(kMaxPresetNameLength < abi::kFxProgramNameSize, "a name and its NUL fit");
+
 Bytes fxpProgramChunk(const FactoryPreset& preset, const StateChunk& state) {
-    constexpr std::size_t kNameSize = 28;
-    Bytes out;
-    text(out, "CcnK", 4);
-    big32(out, static_cast<std::uint32_t>(60 - 8 + state.size()));
-    text(out, "FPCh", 4);
-    big32(out, 1); // format version
-    big32(out, static_cast<std::uint32_t>(kVst2UniqueId));
-    big32(out, static_cast<std::uint32_t>(kVendorVersion));
-    big32(out, kNumParameters);
-    const std::string name = preset.name;
-    text(out, name.c_str(), name.size());
-    out.resize(out.size() + kNameSize - name.size(), 0);
-    big32(out, static_cast<std::uint32_t>(state.size()));
-    out.insert(out.end(), state.begin(), state.end());
-    return out;
+    abi::FxPreset fxp;
+    fxp.kind = abi::FxKind::ProgramChunk;
+    fxp.fxId = kVst2UniqueId;
+    fxp.fxVersion = kVendorVersion;
+    fxp.chunkCount = kNumParameters;
+    fxp.program.name = preset.name;
+    fxp.chunk.assign(state.begin(), state.end());
+    return abi::writeFxPreset(fxp);
 }
 
 bool writeFile(const std::filesystem::path& path, const Bytes& bytes) {
@@ -91,17 +82,9 @@ bool writeFile(const std::filesystem::path& path, const Bytes& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: generate_preset_files VST3_DIR VST2_DIR NAME...\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: generate_preset_files VST3_DIR VST2_DIR\n");
         return 2;
-    }
-    bool listed = static_cast<std::size_t>(argc - 3) == kFactoryPresets.size();
-    for (std::size_t i = 0; listed && i < kFactoryPresets.size(); ++i)
-        listed = std::string(argv[3 + i]) == kFactoryPresets[i].name;
-    if (!listed) {
-        std::fprintf(stderr, "generate_preset_files: the names given are not the preset table's; "
-                             "update MELLIX_PRESET_NAMES in tools/preset_files/CMakeLists.txt\n");
-        return 1;
     }
     const std::filesystem::path vst3 = argv[1], vst2 = argv[2];
     std::error_code error;

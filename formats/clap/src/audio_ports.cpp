@@ -3,6 +3,7 @@
 // it writes its outputs).
 #include "formats/clap/extensions.h"
 
+#include "formats/clap/plugin.h"
 #include "formats/common/host_text.h"
 
 namespace mellix::clap {
@@ -11,13 +12,15 @@ namespace {
 
 constexpr clap_id kMainPortId = 0;
 
-std::uint32_t CLAP_ABI portCount(const clap_plugin*, bool) {
-    return 1;
+// Main thread: one port each way.
+std::uint32_t CLAP_ABI portCount(const clap_plugin* record, bool) {
+    return Plugin::from(record) != nullptr ? 1 : 0;
 }
 
-bool CLAP_ABI portInfo(const clap_plugin*, std::uint32_t index, bool isInput,
+// Main thread: the port at index 0 of a direction.
+bool CLAP_ABI portInfo(const clap_plugin* record, std::uint32_t index, bool isInput,
                        clap_audio_port_info* info) {
-    if (index != 0 || info == nullptr)
+    if (Plugin::from(record) == nullptr || index != 0 || info == nullptr)
         return false;
     info->id = kMainPortId;
     formats::copyHostText(info->name, isInput ? "Input" : "Output", CLAP_NAME_SIZE - 1);

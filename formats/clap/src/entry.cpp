@@ -15,18 +15,22 @@ namespace {
 std::mutex initLock;
 int initCount = 0;
 
+// Any thread, never beside another entry call; may come nested.
 bool CLAP_ABI entryInit(const char*) {
     const std::lock_guard<std::mutex> hold(initLock);
     ++initCount;
     return true;
 }
 
+// Matches an init; the same threads.
 void CLAP_ABI entryDeinit() {
     const std::lock_guard<std::mutex> hold(initLock);
     if (initCount > 0)
         --initCount;
 }
 
+// Any thread, concurrently: the plug-in factory and the preset-discovery
+// factory (under both its ids), null for every other id.
 const void* CLAP_ABI entryFactory(const char* id) {
     if (id != nullptr && std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0)
         return &kFactory;

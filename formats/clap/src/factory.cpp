@@ -18,6 +18,7 @@ constexpr clap_plugin_descriptor kDescriptor{CLAP_VERSION, kClapId,  kEffectName
                                              "",           "",       "",          kVersionString,
                                              kDescription, kFeatures};
 
+// The factory's three entries: any thread, concurrently.
 std::uint32_t CLAP_ABI pluginCount(const clap_plugin_factory*) {
     return 1;
 }
@@ -27,6 +28,7 @@ const clap_plugin_descriptor* CLAP_ABI pluginDescriptor(const clap_plugin_factor
     return index == 0 ? &kDescriptor : nullptr;
 }
 
+// Calls nothing in the host.
 const clap_plugin* CLAP_ABI create(const clap_plugin_factory*, const clap_host* host,
                                    const char* pluginId) {
     return createPlugin(host, pluginId);

@@ -1,6 +1,7 @@
 #include "formats/clap/param_events.h"
 
 #include "model/parameters.h"
+#include "model/value_policy.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The model's three parameters: ids, range and default from its table, the
-// VST 2.4 display as the value text, and events applied without audio.
+// model's display as the value text, and events applied without audio.
 #include "formats/clap/extensions.h"
 
 #include "formats/clap/param_events.h"
@@ -9,8 +9,6 @@
 #include "model/display.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <cstring>
 
 namespace mellix::clap {
@@ -21,22 +19,15 @@ const ParameterInfo& row(std::int32_t index) {
     return kParameters[static_cast<std::size_t>(index)];
 }
 
-// The float a double stands for in the store, without the undefined
-// conversion of values beyond the float range.
-float asStored(double value) {
-    if (value > static_cast<double>(FLT_MAX))
-        return INFINITY;
-    if (value < -static_cast<double>(FLT_MAX))
-        return -INFINITY;
-    return static_cast<float>(value);
+// Main thread: the table's three rows.
+std::uint32_t CLAP_ABI count(const clap_plugin* record) {
+    return Plugin::from(record) != nullptr ? kNumParameters : 0;
 }
 
-std::uint32_t CLAP_ABI count(const clap_plugin*) {
-    return kNumParameters;
-}
-
-bool CLAP_ABI info(const clap_plugin*, std::uint32_t index, clap_param_info* out) {
-    if (out == nullptr || index >= static_cast<std::uint32_t>(kNumParameters))
+// Main thread: the row at a table index.
+bool CLAP_ABI info(const clap_plugin* record, std::uint32_t index, clap_param_info* out) {
+    if (Plugin::from(record) == nullptr || out == nullptr ||
+        index >= static_cast<std::uint32_t>(kNumParameters))
         return false;
     const ParameterInfo& p = row(static_cast<std::int32_t>(index));
     out->id = p.id;
@@ -51,6 +42,7 @@ bool CLAP_ABI info(const clap_plugin*, std::uint32_t index, clap_param_info* out
     return true;
 }
 
+// Main thread, beside processing: what the last event, flush or load set.
 bool CLAP_ABI value(const clap_plugin* record, clap_id id, double* out) {
     Plugin* self = Plugin::from(record);
     const std::optional<std::int32_t> index = parameterIndex(id);
@@ -60,37 +52,38 @@ bool CLAP_ABI value(const clap_plugin* record, clap_id id, double* out) {
     return true;
 }
 
-// The text the VST 2.4 display shows for the value, cut to the capacity.
-bool CLAP_ABI valueToText(const clap_plugin*, clap_id id, double value, char* out,
+// Main thread, beside processing: the model's display of any value, cut to
+// the capacity.
+bool CLAP_ABI valueToText(const clap_plugin* record, clap_id id, double value, char* out,
                           std::uint32_t capacity) {
-    if (out == nullptr || capacity == 0 || !parameterIndex(id))
+    const std::optional<std::int32_t> index = parameterIndex(id);
+    if (Plugin::from(record) == nullptr || out == nullptr || capacity == 0 || !index)
         return false;
     const formats::ScopedIeeeArithmetic ieee;
-    const auto text = float2string(asStored(value));
+    const auto text = parameterDisplay(*index, value);
     const std::size_t length = std::min<std::size_t>(std::strlen(text.data()), capacity - 1);
     std::memcpy(out, text.data(), length);
     out[length] = '\0';
     return true;
 }
 
-// A number as the display prints it, held to the parameter's range;
-// anything else is refused.
-bool CLAP_ABI textToValue(const clap_plugin*, clap_id id, const char* text, double* out) {
+// Main thread, beside processing: what the model reads in the text, held to
+// the parameter's range; anything else is refused.
+bool CLAP_ABI textToValue(const clap_plugin* record, clap_id id, const char* text, double* out) {
     const std::optional<std::int32_t> index = parameterIndex(id);
-    if (text == nullptr || out == nullptr || !index)
+    if (Plugin::from(record) == nullptr || text == nullptr || out == nullptr || !index)
         return false;
     const formats::ScopedIeeeArithmetic ieee;
-    const std::optional<float> parsed = string2float(text);
-    if (!parsed)
+    const std::optional<float> value = parameterFromText(*index, text);
+    if (!value)
         return false;
-    const ParameterInfo& p = row(*index);
-    *out = std::clamp(static_cast<double>(*parsed), static_cast<double>(p.minimum),
-                      static_cast<double>(p.maximum));
+    *out = *value;
     return true;
 }
 
-// Active or not; the events' times mean nothing here. Mellix never changes
-// a value itself, so it pushes nothing.
+// The main thread while inactive, the audio thread while active, never
+// beside processing; the events' times mean nothing here. Mellix never
+// changes a value itself, so it pushes nothing.
 void CLAP_ABI flush(const clap_plugin* record, const clap_input_events* in,
                     const clap_output_events*) {
     if (Plugin* self = Plugin::from(record)) {

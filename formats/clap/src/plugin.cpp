@@ -6,11 +6,9 @@
 #include "formats/clap/extensions.h"
 #include "formats/clap/param_events.h"
 #include "formats/common/ieee_guard.h"
-#include "formats/common/sample_rate.h"
 #include "formats/common/split_block.h"
+#include "model/value_policy.h"
 
-#include <cfloat>
-#include <cmath>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -69,8 +67,13 @@ Plugin::Plugin(const clap_host* host)
              startProcessing, stopProcessing, reset, process, extension, onMainThread},
       host(host) {}
 
+// Ours carry our descriptor, and data that points at the instance whose
+// record it is; the check reads nothing through the data pointer.
 Plugin* Plugin::from(const clap_plugin* record) {
-    return record != nullptr ? static_cast<Plugin*>(record->plugin_data) : nullptr;
+    if (record == nullptr || record->desc != &descriptor() || record->plugin_data == nullptr)
+        return nullptr;
+    auto* self = static_cast<Plugin*>(record->plugin_data);
+    return self->record() == record ? self : nullptr;
 }
 
 void Plugin::hostRescanValues() const {
@@ -125,7 +128,7 @@ bool Plugin::activate(const clap_plugin* record, double rate, std::uint32_t, std
     if (self == nullptr || self->isActive())
         return false;
     const formats::ScopedIeeeArithmetic ieee;
-    const std::optional<float> sampleRate = formats::usableSampleRate(rate);
+    const std::optional<float> sampleRate = usableSampleRate(rate);
     if (!sampleRate)
         return false;
     self->sampleRate = *sampleRate;
@@ -185,8 +188,8 @@ clap_process_status Plugin::run(const clap_process& block) {
     return CLAP_PROCESS_ERROR;
 }
 
-const void* Plugin::extension(const clap_plugin*, const char* id) {
-    return pluginExtension(id);
+const void* Plugin::extension(const clap_plugin* record, const char* id) {
+    return from(record) != nullptr ? pluginExtension(id) : nullptr;
 }
 
 void Plugin::onMainThread(const clap_plugin*) {}

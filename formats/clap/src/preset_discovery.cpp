@@ -23,8 +23,13 @@ struct Provider {
     const clap_preset_discovery_indexer* indexer;
 };
 
+// Null for a null record or one that is not ours, as for the plug-in's.
 const Provider* providerOf(const clap_preset_discovery_provider* record) {
-    return record == nullptr ? nullptr : static_cast<const Provider*>(record->provider_data);
+    if (record == nullptr || record->desc != &kProviderDescriptor ||
+        record->provider_data == nullptr)
+        return nullptr;
+    const auto* self = static_cast<const Provider*>(record->provider_data);
+    return &self->record == record ? self : nullptr;
 }
 
 bool CLAP_ABI providerInit(const clap_preset_discovery_provider* record) {

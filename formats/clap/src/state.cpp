@@ -1,18 +1,19 @@
-// The state is the VST 2.4 chunk: 12 bytes, so a preset moves between the
+// The state is the model's 12-byte state, so a preset moves between the
 // formats. Streams may move fewer bytes per call than asked.
 #include "formats/clap/extensions.h"
 
 #include "formats/clap/plugin.h"
 #include "formats/common/ieee_guard.h"
 #include "model/state_codec.h"
+#include "model/value_policy.h"
 
 #include <bit>
-#include <cmath>
 
 namespace mellix::clap {
 
 namespace {
 
+// Main thread, beside processing.
 bool CLAP_ABI save(const clap_plugin* record, const clap_ostream* stream) {
     Plugin* self = Plugin::from(record);
     if (self == nullptr || stream == nullptr || stream->write == nullptr)
@@ -38,10 +39,9 @@ bool sameBits(const ParameterValues& a, const ParameterValues& b) {
     return true;
 }
 
-// Reads exactly the 12 bytes, nothing past them. A stream that ends or
-// fails sooner changes nothing. Each value is held to 0..1 as a chunk
-// restore holds it; a NaN keeps the value there was, as for events, so that
-// a CLAP host never reads one back.
+// Main thread, beside processing. Reads exactly the 12 bytes, nothing past them. A stream that ends
+// or fails sooner changes nothing. The values are the model's restore of them: held to the range, a
+// NaN keeping the value there was, so that a CLAP host never reads one back.
 bool CLAP_ABI load(const clap_plugin* record, const clap_istream* stream) {
     Plugin* self = Plugin::from(record);
     if (self == nullptr || stream == nullptr || stream->read == nullptr)
@@ -56,16 +56,12 @@ bool CLAP_ABI load(const clap_plugin* record, const clap_istream* stream) {
         done += static_cast<std::size_t>(got);
     }
     const formats::ScopedIeeeArithmetic ieee;
-    const std::optional<ParameterValues> decoded = decodeState(chunk.data(), chunk.size());
-    if (!decoded)
-        return false;
     const ParameterValues before = self->processor().parameters();
-    ParameterValues values = *decoded;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (std::isnan(values[i]))
-            values[i] = before[i];
-    self->processor().setParameters(values);
-    if (!sameBits(before, values))
+    const std::optional<ParameterValues> values = restoreState(chunk.data(), chunk.size(), before);
+    if (!values)
+        return false;
+    self->processor().setParameters(*values);
+    if (!sameBits(before, *values))
         self->hostRescanValues();
     return true;
 }

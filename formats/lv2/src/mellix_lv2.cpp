@@ -2,17 +2,15 @@
 // processor and run every block through its float path.
 #include "formats/common/export.h"
 #include "formats/common/ieee_guard.h"
-#include "formats/common/sample_rate.h"
 #include "formats/lv2/ports.h"
 #include "model/identity.h"
 #include "model/processor.h"
+#include "model/value_policy.h"
 
 #include <lv2/core/lv2.h>
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -34,9 +32,8 @@ struct Instance {
     ParameterValues controls = defaultParameterValues();
 };
 
-// The control as the model may take it: held to the range the plug-in
-// declares, so that no value a host sends makes the output non-finite. A
-// NaN keeps the previous value, and an unconnected port runs at its default.
+// The control as the model takes a host's value (held to the declared range,
+// a NaN keeping the previous value); an unconnected port runs at its default.
 float controlValue(Instance& self, PortIndex port) {
     const float* given = self.ports[port];
     float& value = self.controls[port];
@@ -57,7 +54,7 @@ float* outputPort(const Instance& self, PortIndex port) {
 // C entry.
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const*) {
-    const std::optional<float> rate = formats::usableSampleRate(sampleRate);
+    const std::optional<float> rate = usableSampleRate(sampleRate);
     if (!rate)
         return nullptr;
     try {

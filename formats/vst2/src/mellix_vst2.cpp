@@ -85,7 +85,7 @@ void Mellix::getParameterLabel(VstInt32 index, char* label) {
 
 void Mellix::getParameterDisplay(VstInt32 index, char* text) {
     if (isParameterIndex(index) && text != nullptr) {
-        const auto display = float2string(getParameter(index));
+        const auto display = parameterDisplay(index, getParameter(index));
         std::memcpy(text, display.data(), display.size());
     }
 }

@@ -7,10 +7,9 @@
 #include "formats/vst3/state_stream.h"
 #include "formats/vst3/utf16.h"
 #include "model/display.h"
+#include "model/value_policy.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 
 namespace mellix::vst3 {
 
@@ -22,17 +21,20 @@ bool isParameterId(vst3::ParamID id) {
     return id < static_cast<vst3::ParamID>(kNumParameters);
 }
 
-// A normalised value held to 0..1 in double; NaN passes.
-double heldToUnitRange(double value) {
-    return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+// Every range in the table is 0..1, the normalised range: a parameter's
+// plain value and its normalised value are one number.
+constexpr bool rangesAreNormalised() {
+    for (const ParameterInfo& row : kParameters)
+        if (row.minimum != 0.0f || row.maximum != 1.0f)
+            return false;
+    return true;
 }
+static_assert(rangesAreNormalised(), "plain and normalised values would need a mapping");
 
-// The VST 2.4 path receives its rate as a float. A rate a float cannot hold
-// becomes 0, which the processor replaces by its fallback rate.
-float hostSampleRate(double rate) {
-    if (!std::isfinite(rate) || std::fabs(rate) > static_cast<double>(FLT_MAX))
-        return 0.0f;
-    return static_cast<float>(rate);
+// A value held to the parameter's range in double, as the controller keeps
+// it; a NaN passes, as a conversion has nothing to keep.
+double heldOrNaN(vst3::ParamID id, double value) {
+    return heldToRangeDouble(static_cast<std::int32_t>(id), value).value_or(value);
 }
 
 template <typename Sample> Sample** channelsOf(vst3::AudioBusBuffers& bus);
@@ -158,13 +160,16 @@ vst3::tresult Mellix::setActive(vst3::TBool state) {
     return vst3::kResultOk;
 }
 
+// The model's restore: held to the range, a NaN keeping the value the
+// processor has.
 vst3::tresult Mellix::restoreComponent(vst3::IBStream* state) {
     if (state == nullptr)
         return vst3::kInvalidArgument;
     const ScopedIeeeArithmetic ieee;
-    const auto values = readState(state);
-    if (!values)
+    const auto chunk = readState(state);
+    if (!chunk)
         return vst3::kResultFalse;
+    const auto values = restoreState(chunk->data(), chunk->size(), processor.parameters());
     processor.setParameters(*values);
     showValues(*values);
     return vst3::kResultOk;
@@ -211,7 +216,7 @@ vst3::tresult Mellix::setupProcessing(vst3::ProcessSetup* setup) {
     const ScopedIeeeArithmetic ieee;
     // Nothing depends on the block size, so nothing is allocated; the rate
     // applies from the next block on, also when a host sends it while active.
-    sampleRate.store(hostSampleRate(setup->sampleRate), std::memory_order_relaxed);
+    sampleRate.store(processingSampleRate(setup->sampleRate), std::memory_order_relaxed);
     return vst3::kResultOk;
 }
 
@@ -269,14 +274,18 @@ void Mellix::showValues(const ParameterValues& values) {
         shown[i].store(values[i], std::memory_order_relaxed);
 }
 
+// The component's restore of the same bytes, a NaN keeping what is shown.
 vst3::tresult Mellix::setComponentState(vst3::IBStream* state) {
     if (state == nullptr)
         return vst3::kInvalidArgument;
     const ScopedIeeeArithmetic ieee;
-    const auto values = readState(state);
-    if (!values)
+    const auto chunk = readState(state);
+    if (!chunk)
         return vst3::kResultFalse;
-    showValues(*values);
+    ParameterValues current{};
+    for (std::size_t i = 0; i < current.size(); ++i)
+        current[i] = static_cast<float>(shown[i].load(std::memory_order_relaxed));
+    showValues(*restoreState(chunk->data(), chunk->size(), current));
     return vst3::kResultOk;
 }
 
@@ -315,7 +324,7 @@ vst3::tresult Mellix::getParamStringByValue(vst3::ParamID id, vst3::ParamValue v
     if (string == nullptr || !isParameterId(id))
         return vst3::kInvalidArgument;
     const ScopedIeeeArithmetic ieee;
-    const auto display = float2string(static_cast<float>(valueNormalized));
+    const auto display = parameterDisplay(static_cast<std::int32_t>(id), valueNormalized);
     copyUtf16(string, display.data(), 128);
     return vst3::kResultOk;
 }
@@ -329,22 +338,21 @@ vst3::tresult Mellix::getParamValueByString(vst3::ParamID id, vst3::TChar* strin
     const auto text = asciiOf(string, ascii, sizeof ascii);
     if (!text)
         return vst3::kResultFalse;
-    const auto value = string2float(*text);
+    const auto value = parameterFromText(static_cast<std::int32_t>(id), *text);
     if (!value)
         return vst3::kResultFalse;
-    *valueNormalized =
-        static_cast<double>(*mellix::heldToRange(static_cast<std::int32_t>(id), *value));
+    *valueNormalized = static_cast<double>(*value);
     return vst3::kResultOk;
 }
 
 vst3::ParamValue Mellix::normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue value) {
     const ScopedIeeeArithmetic ieee;
-    return isParameterId(id) ? heldToUnitRange(value) : 0.0; // the plain range is 0..1
+    return isParameterId(id) ? heldOrNaN(id, value) : 0.0;
 }
 
 vst3::ParamValue Mellix::plainParamToNormalized(vst3::ParamID id, vst3::ParamValue value) {
     const ScopedIeeeArithmetic ieee;
-    return isParameterId(id) ? heldToUnitRange(value) : 0.0;
+    return isParameterId(id) ? heldOrNaN(id, value) : 0.0;
 }
 
 vst3::ParamValue Mellix::getParamNormalized(vst3::ParamID id) {
@@ -353,9 +361,11 @@ vst3::ParamValue Mellix::getParamNormalized(vst3::ParamID id) {
 
 vst3::tresult Mellix::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
     const ScopedIeeeArithmetic ieee;
-    if (!isParameterId(id) || std::isnan(value))
-        return vst3::kInvalidArgument;
-    shown[id].store(heldToUnitRange(value), std::memory_order_relaxed);
+    const std::optional<double> held =
+        isParameterId(id) ? heldToRangeDouble(static_cast<std::int32_t>(id), value) : std::nullopt;
+    if (!held)
+        return vst3::kInvalidArgument; // a NaN keeps the value shown
+    shown[id].store(*held, std::memory_order_relaxed);
     return vst3::kResultOk;
 }
 

@@ -1,5 +1,7 @@
 #include "formats/vst3/queue_changes.h"
 
+#include "model/value_policy.h"
+
 #include <cmath>
 
 namespace mellix::vst3 {

@@ -1,5 +1,7 @@
 #include "formats/vst3/state_stream.h"
 
+#include "abi/bytes/byte_order.h"
+#include "abi/presets/fx_layout.h"
 #include "model/identity.h"
 #include "model/state_codec.h"
 
@@ -9,6 +11,7 @@
 namespace mellix::vst3 {
 
 namespace vst3 = abi::vst3;
+namespace fxp = abi::fxp;
 
 namespace {
 
@@ -26,67 +29,48 @@ bool readExactly(vst3::IBStream& stream, unsigned char* into, vst3::int32 size) 
     return true;
 }
 
-std::uint32_t bigEndian(const unsigned char* bytes) {
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
-}
-
-constexpr std::uint32_t code(const char (&text)[5]) {
-    return (std::uint32_t{static_cast<unsigned char>(text[0])} << 24) |
-           (std::uint32_t{static_cast<unsigned char>(text[1])} << 16) |
-           (std::uint32_t{static_cast<unsigned char>(text[2])} << 8) |
-           std::uint32_t{static_cast<unsigned char>(text[3])};
-}
-
-// The preset files' fixed header after 'CcnK': byteSize, fxMagic, version,
-// fxID, fxVersion. Then, before the chunk size: a program's count and 28-byte
-// name, or a bank's count and 128 reserved bytes.
-constexpr vst3::int32 kPresetHeaderRest = 20;
-constexpr vst3::int32 kProgramPrefix = 4 + 28;
-constexpr vst3::int32 kBankPrefix = 4 + 128;
-
 // Our own state never starts with these bytes: read as a little-endian float
-// they are about 1.56e7, and saved values lie within 0..1 (or are NaN).
-std::optional<ParameterValues> readPreset(vst3::IBStream& stream) {
-    std::array<unsigned char, kPresetHeaderRest> header{};
-    if (!readExactly(stream, header.data(), kPresetHeaderRest))
+// they are about 1.56e7, and saved values lie within 0..1. The magic is
+// read; the header up to the count comes next, for the plug-in's id and the
+// form, then the rest up to the chunk, of which the first 12 bytes are the
+// model's state.
+std::optional<StateChunk> readPreset(vst3::IBStream& stream) {
+    std::array<unsigned char, fxp::chunkSizeAt(fxp::kBankChunk) + 4> file{};
+    const auto readTo = [&](std::size_t from, std::size_t to) {
+        return readExactly(stream, file.data() + from, static_cast<vst3::int32>(to - from));
+    };
+    if (!readTo(fxp::kByteSizeAt, fxp::kCountAt))
         return std::nullopt;
-    const std::uint32_t fxMagic = bigEndian(&header[4]);
-    const std::uint32_t fxId = bigEndian(&header[12]);
-    if (fxId != static_cast<std::uint32_t>(kVst2UniqueId))
+    if (abi::loadBigEndian<std::uint32_t>(&file[fxp::kFxIdAt]) !=
+        static_cast<std::uint32_t>(kVst2UniqueId))
         return std::nullopt;
-    vst3::int32 prefix = 0;
-    if (fxMagic == code("FPCh"))
-        prefix = kProgramPrefix;
-    else if (fxMagic == code("FBCh"))
-        prefix = kBankPrefix;
-    else
-        return std::nullopt; // parameter lists: the VST 2.4 build always saved chunks
-    std::array<unsigned char, kBankPrefix + 4> skipped{};
-    if (!readExactly(stream, skipped.data(), prefix + 4))
+    // Zero for parameter lists: the VST 2.4 build always saved chunks.
+    const std::size_t chunkSizeAt =
+        fxp::chunkSizeAt(abi::loadBigEndian<std::uint32_t>(&file[fxp::kFxMagicAt]));
+    if (chunkSizeAt == 0 || !readTo(fxp::kCountAt, chunkSizeAt + 4))
         return std::nullopt;
-    const std::uint32_t chunkSize = bigEndian(&skipped[static_cast<std::size_t>(prefix)]);
+    const std::uint32_t chunkSize = abi::loadBigEndian<std::uint32_t>(&file[chunkSizeAt]);
     if (chunkSize < kChunkSize || chunkSize > 0x7FFFFFFFu)
         return std::nullopt;
     StateChunk chunk{};
     if (!readExactly(stream, chunk.data(), kChunkSize))
         return std::nullopt;
-    return decodeState(chunk.data(), chunk.size());
+    return chunk;
 }
 
 } // namespace
 
-std::optional<ParameterValues> readState(vst3::IBStream* stream) {
+std::optional<StateChunk> readState(vst3::IBStream* stream) {
     if (stream == nullptr)
         return std::nullopt;
     StateChunk chunk{};
     if (!readExactly(*stream, chunk.data(), 4))
         return std::nullopt;
-    if (bigEndian(chunk.data()) == code("CcnK"))
+    if (abi::loadBigEndian<std::uint32_t>(chunk.data()) == fxp::kChunkMagic)
         return readPreset(*stream);
     if (!readExactly(*stream, chunk.data() + 4, kChunkSize - 4))
         return std::nullopt;
-    return decodeState(chunk.data(), chunk.size());
+    return chunk;
 }
 
 bool writeState(vst3::IBStream* stream, const ParameterValues& values) {

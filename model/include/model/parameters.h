@@ -3,10 +3,8 @@
 // are stored in hosts' projects and automation lanes: they never change.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 
 namespace mellix {
 
@@ -19,8 +17,9 @@ enum ParameterIndex : std::int32_t {
 
 inline constexpr std::int32_t kNumPrograms = 0;
 
-// How a value is shown to the user. Every parameter today shows its stored
-// normalised number in eight characters (float2string).
+// How a value is shown to the user; parameterDisplay and parameterFromText
+// (model/display.h) apply it for every format. Every parameter today shows
+// its stored normalised number in eight characters (float2string).
 enum class DisplayRule { normalisedNumber };
 
 struct ParameterInfo {
@@ -44,20 +43,23 @@ inline constexpr std::array<ParameterInfo, kNumParameters> kParameters{{
      1.0f, DisplayRule::normalisedNumber},
 }};
 
+// The browser page's names for the parameters, in index order: the keys of
+// its JavaScript API and its AudioWorklet parameters. Published in the API:
+// they never change.
+inline constexpr std::array<const char*, kNumParameters> kWebParameterNames{
+    {"strength", "output", "dryWet"}};
+
+static_assert(
+    [] {
+        for (const char* name : kWebParameterNames)
+            if (name == nullptr)
+                return false;
+        return true;
+    }(),
+    "a name for every parameter");
+
 constexpr bool isParameterIndex(std::int32_t index) {
     return index >= 0 && index < kNumParameters;
-}
-
-// A value a host sends for parameter `index` (valid), as the model may take
-// it: held to the range the table declares, so that no value makes the
-// output non-finite. A NaN gives none: the parameter keeps what it had.
-// (VST 2.4 stores what its host sends as it comes, and does not use this.)
-inline std::optional<float> heldToRange(std::int32_t index, double value) {
-    if (value != value)
-        return std::nullopt;
-    const ParameterInfo& info = kParameters[static_cast<std::size_t>(index)];
-    return static_cast<float>(
-        std::clamp(value, static_cast<double>(info.minimum), static_cast<double>(info.maximum)));
 }
 
 // The three values in index order.

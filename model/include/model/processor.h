@@ -35,7 +35,8 @@ class Processor {
 
     // The processing thread, one call at a time. Four valid channel
     // pointers; outputs may be the inputs themselves. No frames: nothing
-    // changes. The rate is the host's, as it sent it.
+    // changes. The rate is the host's, as it sent it; one that no block can
+    // run at runs as the fallback rate (processingSampleRate).
     void process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                  std::int32_t frames, float sampleRate);
     void process(const double* inLeft, const double* inRight, double* outLeft, double* outRight,

@@ -17,13 +17,14 @@ using StateChunk = std::array<unsigned char, kChunkSize>;
 
 StateChunk encodeState(const ParameterValues& values);
 
-// The values a block restores, each held to 0..1 (a NaN passes: both of the
-// limit's tests are false for it). A missing or short block restores
-// nothing, and nothing is read past its end; bytes past the twelfth are
-// ignored.
-std::optional<ParameterValues> decodeState(const void* data, std::size_t byteSize);
+// The three floats a block holds, bit for bit. A missing or short block
+// holds none, and nothing is read past its end; bytes past the twelfth are
+// ignored. What a format restores from them is restoreState
+// (model/value_policy.h), or decodeState for VST 2.4.
+std::optional<ParameterValues> storedValues(const void* data, std::size_t byteSize);
 
-// Held to 0..1 as a restore does; NaN passes unchanged.
-float limitToUnit(float value);
+// The values a VST 2.4 chunk restores: each held to 0..1 by two strict
+// comparisons, so that a NaN passes and -0.0 stays. Blocks as above.
+std::optional<ParameterValues> decodeState(const void* data, std::size_t byteSize);
 
 } // namespace mellix

@@ -1,5 +1,7 @@
 #include "aiff_short_float.h"
 
+#include "abi/bytes/byte_order.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,13 +15,11 @@ namespace {
 constexpr std::size_t kMaxFileBytes = 1 << 16;
 
 std::uint32_t load(const std::vector<unsigned char>& b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
-           (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+    return abi::loadBigEndian<std::uint32_t>(b.data() + at);
 }
 
 void store(std::vector<unsigned char>& b, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (24 - 8 * i));
+    abi::storeBigEndian(value, b.data() + at);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "media/declared_length.h"
 
+#include "abi/bytes/byte_order.h"
+
 #include <array>
 #include <cstring>
 #include <unistd.h>
@@ -23,10 +25,8 @@ bool readAt(int fd, std::uint64_t offset, unsigned char* out, std::size_t size) 
 }
 
 std::uint32_t field(const unsigned char* p, bool bigEndian) {
-    return bigEndian ? (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                           (std::uint32_t{p[2]} << 8) | p[3]
-                     : (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) |
-                           (std::uint32_t{p[1]} << 8) | p[0];
+    return bigEndian ? abi::loadBigEndian<std::uint32_t>(p)
+                     : abi::loadLittleEndian<std::uint32_t>(p);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "media/preset_io.h"
 
-#include "media/fx_preset.h"
+#include "abi/bytes/byte_order.h"
+#include "abi/presets/fx_preset.h"
+#include "hosting/common/host_error.h"
+#include "media/plugin_presets.h"
 #include "media/staged_file.h"
 #include "media/text_case.h"
 #include "render/render_error.h"
@@ -14,6 +17,10 @@
 #include <iterator>
 
 namespace mellix::render {
+
+using abi::FxKind;
+using abi::FxPreset;
+using abi::FxProgram;
 
 namespace {
 
@@ -35,30 +42,21 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
 }
 
 void requireChunks(HostedPlugin& plugin, const std::string& path) {
-    if (!plugin.keepsStateChunk())
+    if (!keepsStateChunk(plugin))
         throw RenderError("preset " + path +
                           " holds an opaque chunk, but the plug-in does not take chunks");
-}
-
-float littleEndianFloat(std::span<const std::uint8_t> bytes, std::size_t at) {
-    std::uint32_t bits = 0;
-    for (std::size_t b = 0; b < 4; ++b)
-        bits |= static_cast<std::uint32_t>(bytes[at + b]) << (8 * b);
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
 }
 
 // Whether the plug-in's chunk is its parameter values as little-endian
 // floats in index order (the Mellix builds' layout), seen from the chunk it
 // hands out now: then the values in a chunk to restore can be checked.
 bool chunkHoldsParameterValues(const HostedPlugin& plugin, StateScope scope) {
-    const std::vector<std::uint8_t> now = plugin.state(scope);
+    const std::vector<std::uint8_t> now = stateChunk(plugin, scope);
     if (plugin.numParameters() < 1 ||
         now.size() != 4 * static_cast<std::size_t>(plugin.numParameters()))
         return false;
     for (int i = 0; i < plugin.numParameters(); ++i) {
-        const float held = littleEndianFloat(now, 4 * static_cast<std::size_t>(i));
+        const float held = abi::loadLittleEndianFloat(now.data() + 4 * static_cast<std::size_t>(i));
         const float shown = plugin.parameter(i);
         if (std::memcmp(&held, &shown, sizeof held) != 0)
             return false;
@@ -89,15 +87,18 @@ void restoreChunk(HostedPlugin& plugin, std::span<const std::uint8_t> chunk, Sta
     if (chunk.size() == 4 * static_cast<std::size_t>(plugin.numParameters()) &&
         chunkHoldsParameterValues(plugin, scope))
         for (int i = 0; i < plugin.numParameters(); ++i) {
-            const float value = littleEndianFloat(chunk, 4 * static_cast<std::size_t>(i));
+            const float value =
+                abi::loadLittleEndianFloat(chunk.data() + 4 * static_cast<std::size_t>(i));
             if (!std::isfinite(value))
                 throw RenderError("preset " + path + " refused: value " + valueText(value) +
                                   " for parameter " + plugin.parameterName(i) +
                                   " is not a finite number");
         }
     try {
-        plugin.setState(chunk, scope);
+        restoreStateChunk(plugin, chunk, scope);
     } catch (const RenderError& e) {
+        throw RenderError("preset " + path + " refused: " + e.what());
+    } catch (const hosting::HostError& e) {
         throw RenderError("preset " + path + " refused: " + e.what());
     }
     checkRestoredValues(plugin, path);
@@ -117,22 +118,22 @@ void applyProgram(HostedPlugin& plugin, const FxProgram& program, const std::str
                               " is outside the normalised range 0 to 1");
     for (std::size_t i = 0; i < program.params.size(); ++i)
         plugin.setParameter(static_cast<int>(i), program.params[i]);
-    plugin.setProgramName(program.name);
+    setProgramName(plugin, program.name);
 }
 
 void applyFxPreset(HostedPlugin& plugin, const FxPreset& preset, const std::string& path) {
-    if (plugin.presetId() == 0)
+    if (presetId(plugin) == 0)
         throw RenderError("preset " + path + " is a .fxp/.fxb file, and plug-in " +
                           plugin.location() + " has no id to check it against");
-    if (preset.fxId != plugin.presetId())
+    if (preset.fxId != presetId(plugin))
         throw RenderError("preset " + path + " is for another plug-in: its id is " +
-                          presetIdText(preset.fxId) + ", this plug-in's is " +
-                          presetIdText(plugin.presetId()));
+                          hosting::fourCharText(preset.fxId) + ", this plug-in's is " +
+                          hosting::fourCharText(presetId(plugin)));
     switch (preset.kind) {
     case FxKind::ProgramChunk:
         requireChunks(plugin, path);
         restoreChunk(plugin, preset.chunk, StateScope::Program, path);
-        plugin.setProgramName(preset.program.name);
+        setProgramName(plugin, preset.program.name);
         break;
     case FxKind::ProgramParams:
         applyProgram(plugin, preset.program, path);
@@ -144,7 +145,7 @@ void applyFxPreset(HostedPlugin& plugin, const FxPreset& preset, const std::stri
     case FxKind::BankPrograms: {
         if (preset.programs.empty())
             throw RenderError("preset bank " + path + " holds no programs");
-        if (plugin.numPrograms() <= 1) {
+        if (numPrograms(plugin) <= 1) {
             // One program in the plug-in: the bank's current one goes there.
             const auto current = static_cast<std::size_t>(std::clamp<std::int32_t>(
                 preset.currentProgram, 0, static_cast<std::int32_t>(preset.programs.size()) - 1));
@@ -152,21 +153,21 @@ void applyFxPreset(HostedPlugin& plugin, const FxPreset& preset, const std::stri
             break;
         }
         const auto count = std::min<std::size_t>(preset.programs.size(),
-                                                 static_cast<std::size_t>(plugin.numPrograms()));
+                                                 static_cast<std::size_t>(numPrograms(plugin)));
         for (std::size_t i = 0; i < count; ++i) {
-            plugin.setProgram(static_cast<int>(i));
+            setProgram(plugin, static_cast<int>(i));
             applyProgram(plugin, preset.programs[i], path);
         }
-        plugin.setProgram(std::clamp<std::int32_t>(preset.currentProgram, 0,
-                                                   static_cast<std::int32_t>(count) - 1));
+        setProgram(plugin, std::clamp<std::int32_t>(preset.currentProgram, 0,
+                                                    static_cast<std::int32_t>(count) - 1));
         break;
     }
     }
 }
 
-FxProgram currentProgram(HostedPlugin& plugin) {
+FxProgram programNow(HostedPlugin& plugin) {
     FxProgram program;
-    program.name = plugin.programName();
+    program.name = programName(plugin);
     for (int i = 0; i < plugin.numParameters(); ++i)
         program.params.push_back(plugin.parameter(i));
     return program;
@@ -174,33 +175,33 @@ FxProgram currentProgram(HostedPlugin& plugin) {
 
 FxPreset capturePreset(HostedPlugin& plugin, bool bank) {
     FxPreset preset;
-    preset.fxId = plugin.presetId();
-    preset.fxVersion = plugin.presetVersion();
-    const bool chunked = plugin.keepsStateChunk();
+    preset.fxId = presetId(plugin);
+    preset.fxVersion = presetVersion(plugin);
+    const bool chunked = keepsStateChunk(plugin);
     if (!bank) {
         preset.kind = chunked ? FxKind::ProgramChunk : FxKind::ProgramParams;
-        preset.program = currentProgram(plugin);
+        preset.program = programNow(plugin);
         if (chunked) {
             preset.program.params.clear();
-            preset.chunk = plugin.state(StateScope::Program);
+            preset.chunk = stateChunk(plugin, StateScope::Program);
             preset.chunkCount = plugin.numParameters();
         }
         return preset;
     }
     preset.kind = chunked ? FxKind::BankChunk : FxKind::BankPrograms;
     preset.formatVersion = 2;
-    preset.currentProgram = plugin.currentProgram();
+    preset.currentProgram = currentProgram(plugin);
     if (chunked) {
-        preset.chunk = plugin.state(StateScope::Bank);
-        preset.chunkCount = plugin.numPrograms();
-    } else if (plugin.numPrograms() <= 1) {
-        preset.programs.push_back(currentProgram(plugin));
+        preset.chunk = stateChunk(plugin, StateScope::Bank);
+        preset.chunkCount = numPrograms(plugin);
+    } else if (numPrograms(plugin) <= 1) {
+        preset.programs.push_back(programNow(plugin));
     } else {
-        for (int i = 0; i < plugin.numPrograms(); ++i) {
-            plugin.setProgram(i);
-            preset.programs.push_back(currentProgram(plugin));
+        for (int i = 0; i < numPrograms(plugin); ++i) {
+            setProgram(plugin, i);
+            preset.programs.push_back(programNow(plugin));
         }
-        plugin.setProgram(preset.currentProgram);
+        setProgram(plugin, preset.currentProgram);
     }
     return preset;
 }
@@ -214,11 +215,11 @@ void loadPreset(HostedPlugin& plugin, const std::string& path) {
 void loadPresetBytes(HostedPlugin& plugin, std::span<const std::uint8_t> bytes,
                      const std::string& path) {
     const std::string ext = lowerExtension(path);
-    if (ext == ".fxp" || ext == ".fxb" || startsLikeFxPreset(bytes)) {
+    if (ext == ".fxp" || ext == ".fxb" || abi::startsLikeFxPreset(bytes)) {
         FxPreset preset;
         try {
-            preset = readFxPreset(bytes);
-        } catch (const FxPresetError& e) {
+            preset = abi::readFxPreset(bytes);
+        } catch (const abi::FxPresetError& e) {
             throw RenderError("preset " + path + " refused: " + e.what());
         }
         applyFxPreset(plugin, preset, path);
@@ -226,7 +227,7 @@ void loadPresetBytes(HostedPlugin& plugin, std::span<const std::uint8_t> bytes,
     }
     // A raw chunk must be exactly as large as the one the plug-in hands out.
     requireChunks(plugin, path);
-    const std::size_t expected = plugin.state(StateScope::Bank).size();
+    const std::size_t expected = stateChunk(plugin, StateScope::Bank).size();
     if (bytes.size() != expected)
         throw RenderError("preset " + path + " has the wrong size for a raw state chunk: " +
                           std::to_string(bytes.size()) + " bytes, the plug-in's state is " +
@@ -238,14 +239,14 @@ std::vector<std::uint8_t> presetFileBytes(HostedPlugin& plugin, const std::strin
     const std::string ext = lowerExtension(path);
     std::vector<std::uint8_t> bytes;
     if (ext == ".fxp" || ext == ".fxb") {
-        if (plugin.presetId() == 0)
+        if (presetId(plugin) == 0)
             throw RenderError("plug-in " + plugin.location() +
                               " has no id for a .fxp/.fxb file; save its raw state instead");
-        bytes = writeFxPreset(capturePreset(plugin, ext == ".fxb"));
+        bytes = abi::writeFxPreset(capturePreset(plugin, ext == ".fxb"));
     } else {
-        if (!plugin.keepsStateChunk())
+        if (!keepsStateChunk(plugin))
             throw RenderError("the plug-in keeps no state chunk; save to a .fxp or .fxb file");
-        bytes = plugin.state(StateScope::Bank);
+        bytes = stateChunk(plugin, StateScope::Bank);
     }
     return bytes;
 }

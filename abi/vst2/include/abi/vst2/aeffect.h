@@ -3,6 +3,8 @@
 // through. Layout is checked below for both 32-bit and 64-bit targets.
 #pragma once
 
+#include "abi/bytes/byte_order.h" // fourCharCode
+
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -34,18 +36,6 @@ using AEffectSetParameterProc = void(VSTCALLBACK*)(AEffect* effect, VstInt32 ind
 using AEffectGetParameterProc = float(VSTCALLBACK*)(AEffect* effect, VstInt32 index);
 using VstPluginMainProc = AEffect*(VSTCALLBACK*)(audioMasterCallback audioMaster);
 }
-
-namespace mellix::abi {
-
-// Four-character codes are stored with the first character in the top byte.
-constexpr VstInt32 fourCharCode(char a, char b, char c, char d) {
-    return static_cast<VstInt32>((static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 24) |
-                                 (static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 16) |
-                                 (static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 8) |
-                                 static_cast<std::uint32_t>(static_cast<unsigned char>(d)));
-}
-
-} // namespace mellix::abi
 
 constexpr VstInt32 kEffectMagic = mellix::abi::fourCharCode('V', 's', 't', 'P');
 

@@ -4,6 +4,7 @@
 // its place.
 #pragma once
 
+#include "abi/bytes/byte_order.h"
 #include "abi/vst3/base.h"
 
 #include <array>
@@ -17,8 +18,7 @@ namespace mellix::abi::vst3 {
 constexpr std::array<uint32, 4> vst2MigrationWords(uint32 uniqueId, const char* name,
                                                    char letter = 'T') {
     unsigned char bytes[16] = {'V', 'S', static_cast<unsigned char>(letter)};
-    for (int i = 0; i < 4; ++i)
-        bytes[3 + i] = static_cast<unsigned char>((uniqueId >> (24 - 8 * i)) & 0xFFu);
+    storeBigEndian(uniqueId, bytes + 3);
     bool ended = false;
     for (int i = 0; i < 9; ++i) {
         char c = ended ? '\0' : name[i];
@@ -29,8 +29,7 @@ constexpr std::array<uint32, 4> vst2MigrationWords(uint32 uniqueId, const char* 
     }
     std::array<uint32, 4> words{};
     for (std::size_t w = 0; w < 4; ++w)
-        words[w] = (uint32{bytes[4 * w]} << 24) | (uint32{bytes[4 * w + 1]} << 16) |
-                   (uint32{bytes[4 * w + 2]} << 8) | uint32{bytes[4 * w + 3]};
+        words[w] = loadBigEndian<uint32>(bytes + 4 * w);
     return words;
 }
 

@@ -23,7 +23,8 @@ class Plugin {
     Plugin& operator=(const Plugin&) = delete;
 
     const clap_plugin* record() const { return &plugin; }
-    // The instance behind a record a host hands back, or null.
+    // The instance behind a record a host hands back; null for a null record
+    // or one that is not ours (another plug-in's, or a copy of ours).
     static Plugin* from(const clap_plugin* record);
 
     Processor& processor() { return model; }
@@ -43,22 +44,38 @@ class Plugin {
     const clap_host* host;
     const clap_host_params* hostParams = nullptr;
     Processor model;
-    float sampleRate = 0.0f; // as the VST 2.4 path receives it
+    float sampleRate = 0.0f; // the activation's rate, as the model takes it
     bool initialised = false;
     std::atomic<bool> active{false};
     std::atomic<bool> processing{false};
 
-    // The record's entries.
+    // The record's entries. Each answers a null or foreign record with its
+    // failure: false, null, an error status, or nothing done.
+
+    // --- Lifecycle: the main thread.
+    // Once, before anything else; from here on the host may be asked.
     static bool init(const clap_plugin* record);
+    // Inactive; frees the instance.
     static void destroy(const clap_plugin* record);
+    // Inactive; takes the rate for the activation (false for one the model
+    // cannot run at) and starts the stages afresh.
     static bool activate(const clap_plugin* record, double rate, std::uint32_t minFrames,
                          std::uint32_t maxFrames);
+    // Active; stops processing too.
     static void deactivate(const clap_plugin* record);
+
+    // --- Processing: the audio thread, one call at a time, while active.
     static bool startProcessing(const clap_plugin* record);
     static void stopProcessing(const clap_plugin* record);
+    // Stages and dither afresh; the values stay.
     static void reset(const clap_plugin* record);
+    // One block with its events; main-thread calls may run meanwhile.
     static clap_process_status process(const clap_plugin* record, const clap_process* block);
+
+    // --- Any thread, from init on: the extension tables, null for others.
     static const void* extension(const clap_plugin* record, const char* id);
+
+    // --- The main thread: the answer to a callback request (never made).
     static void onMainThread(const clap_plugin* record);
 
     clap_process_status run(const clap_process& block);

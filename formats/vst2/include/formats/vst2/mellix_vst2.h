@@ -43,9 +43,10 @@ class Mellix : public AudioEffectX {
     VstIntPtr canDo(char* text) override;
     VstInt32 getPlugCategory() override;
 
-    // --- Diagnostics: a read-only view of the signal path's state, for tests
-    // that check its invariants; read it only while no processing call runs.
-    const dsp::ProcessorState& processorState() const { return processor.state(); }
+    // --- Diagnostics: the model behind the instance, read-only, for tests
+    // that check its invariants (Processor::state); read it only while no
+    // processing call runs.
+    const Processor& model() const { return processor; }
 
   private:
     char programName[kVstMaxProgNameLen + 1];

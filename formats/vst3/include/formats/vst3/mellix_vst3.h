@@ -110,17 +110,13 @@ class Mellix final : public ComponentFacet<Mellix>,
     vst3::tresult restoreController(vst3::IBStream* state);
     vst3::tresult saveController(vst3::IBStream* state);
 
-    // --- Diagnostics: a read-only view of the signal path's state, for tests
-    // that check its invariants; read it only while no processing call runs.
-    const dsp::ProcessorState& processorState() const { return processor.state(); }
-
   private:
     template <typename Sample> void processBlock(vst3::ProcessData& data, Sample** outputs);
     void showValues(const ParameterValues& values);
 
     std::atomic<vst3::uint32> references{1};
     Processor processor;
-    // The host's rate as the VST 2.4 path receives it: a float.
+    // The host's rate as the model takes it (processingSampleRate).
     std::atomic<float> sampleRate{44100.0f};
     bool active = false;
     // What the controller shows; the audio reads the processor's values.

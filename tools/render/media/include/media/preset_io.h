@@ -2,7 +2,7 @@
 // presets (checked against the plug-in's unique id) and raw state chunks.
 #pragma once
 
-#include "hosting/hosted_plugin.h"
+#include "media/plugin.h"
 
 #include <cstdint>
 #include <span>

@@ -2,10 +2,13 @@
 // place only when complete, so a failed or interrupted run leaves no partial
 // file and never disturbs an older file of the same name. A target that is a
 // symbolic link is written through to the file it points to, as cp does; the
-// target "-" is standard output, staged in the temporary folder and copied
-// out once complete.
+// target "-" is standard output, and an existing target that is no regular
+// file (a device such as /dev/null, a named pipe) is written into, never
+// replaced: both are staged in the temporary folder and copied out once
+// complete.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,8 @@ namespace mellix::render {
 class StagedFile {
   public:
     // Creates the temporary file next to `target` (or in TMPDIR for "-");
-    // throws RenderError.
+    // throws RenderError, also for an existing target the user may not
+    // write (see checkReplaceable).
     explicit StagedFile(std::string target);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
@@ -25,6 +29,8 @@ class StagedFile {
     const std::string& targetPath() const { return target; }
     const std::string& finalPath() const { return resolved; }
     bool toStandardOutput() const { return target == "-"; }
+    // Copied into its target once complete rather than renamed over it.
+    bool streamed() const { return stream; }
     // The open descriptor of the temporary file (closed by commit or discard).
     int fd() const { return descriptor; }
     // Closes the descriptor early, for writers that reopen the file by name.
@@ -36,11 +42,17 @@ class StagedFile {
     void discard();
 
   private:
+    friend class CommitList;
+    // The rename alone, with the stop signals held back by the caller.
+    void moveIntoPlace();
+    void copyToStream();
+
     std::string target;
     std::string resolved;
     std::string temp;
     int descriptor = -1;
     int slot = -1;
+    bool stream = false;
     bool done = false;
 };
 
@@ -49,19 +61,54 @@ class StagedFile {
 class CommitList {
   public:
     void add(StagedFile& file) { files.push_back(&file); }
-    // Renames every file into place, in the order added.
+    // Renames every file into place, in the order added, with the stop
+    // signals held back meanwhile: a stop lands before the first rename or
+    // after the last, never between. Standard output is copied out after.
     void commitAll();
 
   private:
     std::vector<StagedFile*> files;
 };
 
-// Removes every pending temporary file on SIGINT, SIGTERM and SIGHUP, and
-// on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), then dies of the
-// signal as it would have.
+// Refuses an existing `path` that the user may not write (throws
+// RenderError), as cp refuses it, instead of letting the rename replace it
+// (which asks only the folder). Root may write any file, except one that no
+// one may write (no write permission bit at all, as mode 0444): that is
+// refused for root too.
+void checkReplaceable(const std::string& path);
+
+// On SIGINT, SIGTERM and SIGHUP, and on a crash (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT): removes every pending temporary file, says on standard
+// error which files this process had already put in place (every other is
+// as it was), then dies of the signal as it would have. Stays in force to
+// the process's exit; installing it again takes over from another handler.
 void installStagedFileCleanup();
-// Removes every pending temporary file and dies of `signalNumber`.
-[[noreturn]] void removeStagedFilesAndDie(int signalNumber);
+// Whether the stop signal (SIGINT, SIGTERM, SIGHUP) was ignored when this
+// program started, as nohup or a shell's `trap '' HUP` leave it: such a stop
+// stays ignored, by the batch and its workers too.
+bool stopIgnoredByCaller(int signalNumber);
+
+// What that report says first: a batch's count of the files its workers
+// put in place ("3 of 8 files rendered into out (a.wav, ...)").
+void setStopContext(const std::string& text);
+
+// For a batch worker: a stop signal that lands once its outputs are all in
+// place ends it with exit status 0 (its file is rendered, which is what the
+// batch counts), and a stop is reported by the batch, not by the worker.
+void leaveStopReportsToBatch();
+
+// Holds SIGINT, SIGTERM and SIGHUP back in this thread for its lifetime; a
+// stop that arrives meanwhile is handled once it ends.
+class StopSignalsHeld {
+  public:
+    StopSignalsHeld();
+    ~StopSignalsHeld();
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+  private:
+    sigset_t previous;
+};
 
 // Writes `bytes` to `path` through a StagedFile.
 void writeFileAtomically(const std::string& path, const void* bytes, std::size_t size);
@@ -71,5 +118,17 @@ void writeStaged(StagedFile& file, const void* bytes, std::size_t size);
 // Where writing `path` lands: the file at the end of its chain of symbolic
 // links (which need not exist yet), else `path` itself.
 std::string writeThroughLinks(const std::string& path);
+
+// The steps of putting a run's outputs in place, for a test build of the
+// renderer that stops itself at each. Unset, as in the shipped program,
+// the hook costs a test of a null pointer per step.
+enum class OutputStep {
+    Create,  // before the temporary file for `target` is made
+    Commit,  // every staged file complete, before any rename (no target)
+    Rename,  // before `target` is renamed into place
+    Renamed, // just after the rename, before the run has counted it
+};
+using OutputStepHook = void (*)(OutputStep step, const std::string& target);
+void setOutputStepHook(OutputStepHook hook);
 
 } // namespace mellix::render

@@ -1,36 +1,72 @@
-#include "media/fx_preset.h"
+// The VST 2.4 preset files whole: .fxp (one program) and .fxb (a bank), each
+// as a parameter list or an opaque chunk, read into a structure with every
+// field checked, and written back. Knows nothing of hosts or plug-ins: bytes
+// in, structure out, and back. The layout itself is fx_layout.h.
+//
+// Header only, beside the layout in abi/, for the same readers: the
+// renderer, the preset file generator, the tests and the fuzzers.
+#pragma once
 
-#include "abi/vst2/aeffect.h"
+#include "abi/bytes/byte_order.h"
+#include "abi/presets/fx_layout.h"
 
 #include <bit>
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
-namespace mellix::render {
+namespace mellix::abi {
 
-namespace {
+class FxPresetError : public std::runtime_error {
+  public:
+    explicit FxPresetError(const std::string& message) : std::runtime_error(message) {}
+};
 
-constexpr std::uint32_t code(char a, char b, char c, char d) {
-    return static_cast<std::uint32_t>(abi::fourCharCode(a, b, c, d));
-}
+enum class FxKind {
+    ProgramParams, // 'FxCk': a program as its parameter values
+    ProgramChunk,  // 'FPCh': a program as the plug-in's opaque chunk
+    BankPrograms,  // 'FxBk': a bank as a list of 'FxCk' programs
+    BankChunk,     // 'FBCh': a bank as the plug-in's opaque chunk
+};
 
-constexpr std::uint32_t kFxChunkMagic = code('C', 'c', 'n', 'K');
-constexpr std::uint32_t kProgramParams = code('F', 'x', 'C', 'k');
-constexpr std::uint32_t kProgramChunk = code('F', 'P', 'C', 'h');
-constexpr std::uint32_t kBankPrograms = code('F', 'x', 'B', 'k');
-constexpr std::uint32_t kBankChunk = code('F', 'B', 'C', 'h');
-// magic, byteSize, fxMagic, version, fxID, fxVersion, count.
-constexpr std::size_t kHeaderSize = 28;
-constexpr std::size_t kBankReservedSize = 128; // version 2: currentProgram + 124
+struct FxProgram {
+    std::string name; // at most 27 characters survive a write
+    std::vector<float> params;
+};
+
+struct FxPreset {
+    FxKind kind = FxKind::ProgramChunk;
+    std::int32_t fxId = 0;           // the plug-in's unique id
+    std::int32_t fxVersion = 0;      // the plug-in's version
+    std::int32_t formatVersion = 1;  // programs: 1; banks: 1, or 2 with currentProgram
+    std::int32_t currentProgram = 0; // banks of format version 2
+    FxProgram program;               // ProgramParams; ProgramChunk uses only the name
+    std::vector<FxProgram> programs; // BankPrograms
+    std::vector<std::uint8_t> chunk; // ProgramChunk, BankChunk
+    // The count field of the chunk forms: the plug-in's number of parameters
+    // (program) or programs (bank). The list forms count what they hold.
+    std::int32_t chunkCount = 0;
+};
+
+inline constexpr std::size_t kFxProgramNameSize = fxp::kProgramNameSize;
+
+namespace fxp::detail {
+
 // A file of more values than this is damaged, not large.
-constexpr std::int64_t kMaxCount = 1 << 20;
+inline constexpr std::int64_t kMaxCount = 1 << 20;
 
-std::string codeText(std::uint32_t code) {
+inline std::string codeText(std::uint32_t code) {
+    unsigned char bytes[4];
+    storeBigEndian(code, bytes);
     std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const auto c = static_cast<unsigned char>(code >> shift);
+    for (const unsigned char c : bytes)
         text += std::isprint(c) ? static_cast<char>(c) : '?';
-    }
     return "'" + text + "'";
 }
 
@@ -48,20 +84,18 @@ class Reader {
     }
     std::uint32_t u32(const char* what) {
         need(4, what);
-        const std::uint32_t value = (std::uint32_t{data[at]} << 24) |
-                                    (std::uint32_t{data[at + 1]} << 16) |
-                                    (std::uint32_t{data[at + 2]} << 8) | data[at + 3];
+        const std::uint32_t value = loadBigEndian<std::uint32_t>(data.data() + at);
         at += 4;
         return value;
     }
     std::int32_t i32(const char* what) { return static_cast<std::int32_t>(u32(what)); }
     float f32(const char* what) { return std::bit_cast<float>(u32(what)); }
     std::string name() {
-        need(kFxProgramNameSize, "the program name");
+        need(kProgramNameSize, "the program name");
         std::string text;
-        for (std::size_t i = 0; i < kFxProgramNameSize && data[at + i] != 0; ++i)
+        for (std::size_t i = 0; i < kProgramNameSize && data[at + i] != 0; ++i)
             text += static_cast<char>(data[at + i]);
-        at += kFxProgramNameSize;
+        at += kProgramNameSize;
         return text;
     }
     std::vector<std::uint8_t> bytes(std::size_t count, const char* what) {
@@ -92,10 +126,10 @@ struct Header {
 
 // Reads the common header of a record starting at the reader's position and
 // checks its byte size against what the file holds.
-Header readHeader(Reader& in) {
+inline Header readHeader(Reader& in) {
     const std::size_t start = in.offset();
     const std::uint32_t magic = in.u32("the header");
-    if (magic != kFxChunkMagic)
+    if (magic != kChunkMagic)
         throw FxPresetError("wrong magic " + codeText(magic) + " (a preset starts with 'CcnK')");
     const std::uint32_t byteSize = in.u32("the header");
     Header h{};
@@ -115,13 +149,13 @@ Header readHeader(Reader& in) {
     return h;
 }
 
-void expectEnd(const Reader& in, const Header& h, const char* what) {
+inline void expectEnd(const Reader& in, const Header& h, const char* what) {
     if (in.offset() != h.end)
         throw FxPresetError("malformed: the byte size does not match the " + std::string(what) +
                             " it holds");
 }
 
-FxProgram readParamsBody(Reader& in, const Header& h) {
+inline FxProgram readParamsBody(Reader& in, const Header& h) {
     if (h.count < 0 || h.count > kMaxCount)
         throw FxPresetError("malformed: " + std::to_string(h.count) + " parameters");
     FxProgram program;
@@ -133,7 +167,7 @@ FxProgram readParamsBody(Reader& in, const Header& h) {
     return program;
 }
 
-std::vector<std::uint8_t> readChunkBody(Reader& in, const Header& h) {
+inline std::vector<std::uint8_t> readChunkBody(Reader& in, const Header& h) {
     const std::uint32_t size = in.u32("the chunk size");
     if (size > in.remaining())
         throw FxPresetError("truncated: the chunk size says " + std::to_string(size) + " bytes, " +
@@ -146,14 +180,14 @@ std::vector<std::uint8_t> readChunkBody(Reader& in, const Header& h) {
 class Writer {
   public:
     void u32(std::uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back(static_cast<std::uint8_t>(value >> shift));
+        out.resize(out.size() + 4);
+        storeBigEndian(value, out.data() + out.size() - 4);
     }
     void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
     void f32(float value) { u32(std::bit_cast<std::uint32_t>(value)); }
     void name(const std::string& text) {
-        for (std::size_t i = 0; i < kFxProgramNameSize; ++i)
-            out.push_back(i + 1 < kFxProgramNameSize && i < text.size()
+        for (std::size_t i = 0; i < kProgramNameSize; ++i)
+            out.push_back(i + 1 < kProgramNameSize && i < text.size()
                               ? static_cast<std::uint8_t>(text[i])
                               : 0);
     }
@@ -165,7 +199,7 @@ class Writer {
     std::size_t begin(std::uint32_t fxMagic, std::int32_t version, std::int32_t fxId,
                       std::int32_t fxVersion, std::int32_t count) {
         const std::size_t start = out.size();
-        u32(kFxChunkMagic);
+        u32(kChunkMagic);
         u32(0);
         u32(fxMagic);
         i32(version);
@@ -176,20 +210,18 @@ class Writer {
     }
     void finish(std::size_t start) {
         const auto size = static_cast<std::uint32_t>(out.size() - start - 8);
-        for (int i = 0; i < 4; ++i)
-            out[start + 4 + static_cast<std::size_t>(i)] =
-                static_cast<std::uint8_t>(size >> (24 - 8 * i));
+        storeBigEndian(size, out.data() + start + kByteSizeAt);
     }
     std::vector<std::uint8_t> out;
 };
 
-std::int32_t countOf(std::size_t size) {
+inline std::int32_t countOf(std::size_t size) {
     if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw FxPresetError("too many values for a preset file");
     return static_cast<std::int32_t>(size);
 }
 
-void writeParamsProgram(Writer& w, const FxPreset& p, const FxProgram& program) {
+inline void writeParamsProgram(Writer& w, const FxPreset& p, const FxProgram& program) {
     const std::size_t start =
         w.begin(kProgramParams, 1, p.fxId, p.fxVersion, countOf(program.params.size()));
     w.name(program.name);
@@ -198,13 +230,17 @@ void writeParamsProgram(Writer& w, const FxPreset& p, const FxProgram& program) 
     w.finish(start);
 }
 
-} // namespace
+} // namespace fxp::detail
 
-bool startsLikeFxPreset(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 4 && Reader(bytes).u32("") == kFxChunkMagic;
+// Whether the bytes begin like a preset file (so are not a raw chunk).
+inline bool startsLikeFxPreset(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 4 && loadBigEndian<std::uint32_t>(bytes.data()) == fxp::kChunkMagic;
 }
 
-FxPreset readFxPreset(std::span<const std::uint8_t> bytes) {
+// Parses a whole file; throws FxPresetError naming what is wrong.
+inline FxPreset readFxPreset(std::span<const std::uint8_t> bytes) {
+    using namespace fxp;
+    using namespace fxp::detail;
     Reader in(bytes);
     const Header h = readHeader(in);
     FxPreset p;
@@ -260,7 +296,9 @@ FxPreset readFxPreset(std::span<const std::uint8_t> bytes) {
     return p;
 }
 
-std::vector<std::uint8_t> writeFxPreset(const FxPreset& p) {
+inline std::vector<std::uint8_t> writeFxPreset(const FxPreset& p) {
+    using namespace fxp;
+    using namespace fxp::detail;
     Writer w;
     switch (p.kind) {
     case FxKind::ProgramParams:
@@ -301,4 +339,4 @@ std::vector<std::uint8_t> writeFxPreset(const FxPreset& p) {
     return std::move(w.out);
 }
 
-} // namespace mellix::render
+} // namespace mellix::abi
