@@ -10,9 +10,7 @@
 #include "test_material.h"
 #include "vst3_instance.h"
 
-#include "support/clap_host.h"
-#include "support/plugin_library.h"
-#include "support/test_host.h"
+#include "support/hosts.h"
 
 #include "dsp/block_coefficients.h"
 #include "dsp/processor.h"
@@ -38,19 +36,28 @@ namespace {
 template <typename Sample> using Signal = test::Stereo<Sample>;
 
 // The built module, loaded once for the whole benchmark run.
-const test::PluginLibrary& pluginLibrary() {
-    static const test::PluginLibrary library(test::pluginPath());
+const test::Vst2Module& pluginLibrary() {
+    static const test::Vst2Module library(test::pluginPath());
     return library;
 }
 
-// Materials are built once and shared by every case (and thread) reading them.
-template <typename Sample> const Signal<Sample>& material(Material m, double rate) {
-    static std::map<std::tuple<Material, double>, std::unique_ptr<Signal<Sample>>> cache;
-    auto& slot = cache[{m, rate}];
+// The CLAP build, loaded once for the whole benchmark run.
+const test::ClapModule& clapModule() {
+    static const test::ClapModule module{test::clapPluginPath()};
+    return module;
+}
+
+// Each material is made once, while the cases are registered (on the main
+// thread, before any case runs), and shared by every case that reads it. A
+// case keeps its material's address: nothing here is touched while cases,
+// and the threads of a threaded case, run.
+template <typename Sample> const Signal<Sample>* material(Material m, double rate) {
+    static std::map<std::tuple<Material, double>, std::unique_ptr<Signal<Sample>>> made;
+    auto& slot = made[{m, rate}];
     if (!slot)
         slot = std::make_unique<Signal<Sample>>(
             makeMaterial(m, rate, sizeof(Sample) == sizeof(double)).template as<Sample>());
-    return *slot;
+    return slot.get();
 }
 
 bool precisionMatters(Material m) {
@@ -96,11 +103,11 @@ void processMaterial(benchmark::State& state, const Signal<Sample>& in, double r
 template <typename Sample>
 void processClap(benchmark::State& state, const Signal<Sample>& in, double rate, float strength,
                  int block, int changeEvery) {
-    static const test::ClapModule module;
     test::ClapTestHost host;
-    test::ClapInstance fx(module, host);
+    test::ClapInstance fx(clapModule(), host);
     if (!fx || !fx.start(rate, static_cast<std::uint32_t>(block))) {
-        state.SkipWithError(module.loaded() ? "no CLAP instance" : module.error().c_str());
+        state.SkipWithError(clapModule().loaded() ? "no CLAP instance"
+                                                  : clapModule().error().c_str());
         return;
     }
     fx.flush(test::EventList().value(0, 0, strength));
@@ -140,10 +147,11 @@ void registerLimit(Material m, double rate, bool doublePrecision) {
     const std::string signal =
         signalName(materialName(m), precisionMatters(m), doublePrecision, rate);
     const std::string name = limitName(signal);
+    const Signal<double>* inDouble = doublePrecision ? material<double>(m, rate) : nullptr;
+    const Signal<float>* inFloat = doublePrecision ? nullptr : material<float>(m, rate);
     auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
         // The input the processing path reads, as doubles.
-        const Signal<double> in =
-            doublePrecision ? material<double>(m, rate) : material<float>(m, rate).as<double>();
+        const Signal<double> in = inDouble != nullptr ? *inDouble : inFloat->as<double>();
         const dsp::BlockCoefficients k =
             dsp::blockCoefficients(static_cast<float>(rate), 1.0f, 1.0f, 1.0f);
         const LimitCoefficients limit{k.slewScale, k.followRate, k.followKeep};
@@ -169,17 +177,18 @@ template <typename Sample>
 void registerProcessing(const char* path, const char* strengthName, float strength, Material m,
                         double rate, int block) {
     const std::string name = processingName(path, strengthName, materialName(m), rate, block);
+    const Signal<Sample>* in = material<Sample>(m, rate);
     auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-        processMaterial<Sample>(state, material<Sample>(m, rate), rate, strength, block);
+        processMaterial<Sample>(state, *in, rate, strength, block);
     });
     registerCase({name, CaseKind::Processing, signalOf<Sample>(m, rate)}, b);
 }
 
 template <typename Sample> void registerClap(const char* path, int changeEvery) {
     const std::string name = processingName(path, "1", "music", 44100.0, 512);
+    const Signal<Sample>* in = material<Sample>(Material::Music, 44100.0);
     auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-        processClap<Sample>(state, material<Sample>(Material::Music, 44100.0), 44100.0, 1.0f, 512,
-                            changeEvery);
+        processClap<Sample>(state, *in, 44100.0, 1.0f, 512, changeEvery);
     });
     registerCase({name, CaseKind::Processing, signalOf<Sample>(Material::Music, 44100.0)}, b);
 }
@@ -188,8 +197,9 @@ template <typename Sample> void registerClap(const char* path, int changeEvery) 
 // runs them, on music: their share of a full frame.
 template <typename Sample> void registerParts(const char* path) {
     const std::string name = std::string("parts/guard+dither/") + path;
-    auto* b = benchmark::RegisterBenchmark(name.c_str(), [](benchmark::State& state) {
-        const Signal<Sample>& in = material<Sample>(Material::Music, 44100.0);
+    const Signal<Sample>* music = material<Sample>(Material::Music, 44100.0);
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), [music](benchmark::State& state) {
+        const Signal<Sample>& in = *music;
         std::vector<Sample> outLeft(kMaterialFrames), outRight(kMaterialFrames);
         dsp::NoiseCounterPair counters;
         std::uint32_t dither = dsp::kDitherSeed;
@@ -213,8 +223,9 @@ void registerVst3(const char* path, int changeEvery) {
     constexpr int kBlock = 512;
     constexpr double kRate = 44100.0;
     const std::string name = processingName(path, "1", "music", kRate, kBlock);
+    const Signal<float>* music = material<float>(Material::Music, kRate);
     auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-        const Signal<float>& in = material<float>(Material::Music, kRate);
+        const Signal<float>& in = *music;
         Vst3Instance fx(kRate, 1.0f, changeEvery, kBlock);
         if (!fx) {
             state.SkipWithError(vst3Module().loaded() ? "no instance"
@@ -239,9 +250,9 @@ void registerVst3(const char* path, int changeEvery) {
 
 void registerThreads(int threads) {
     const std::string name = threadsName(threads);
-    auto* b = benchmark::RegisterBenchmark(name.c_str(), [](benchmark::State& state) {
-        processMaterial<float>(state, material<float>(Material::Music, 44100.0), 44100.0, 1.0f,
-                               512);
+    const Signal<float>* music = material<float>(Material::Music, 44100.0);
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), [music](benchmark::State& state) {
+        processMaterial<float>(state, *music, 44100.0, 1.0f, 512);
     });
     b->Threads(threads);
     registerCase({name, CaseKind::Threads, signalName("music", false, false, 44100.0), threads}, b);
@@ -296,6 +307,14 @@ void registerAll() {
         registerThreads(n);
 }
 
+// The modules are loaded before any case runs, so that the threads of a
+// threaded case find them loaded and only read them.
+void loadModules() {
+    pluginLibrary();
+    clapModule();
+    vst3Module();
+}
+
 } // namespace
 } // namespace mellix::bench
 
@@ -304,6 +323,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    mellix::bench::loadModules();
     mellix::bench::TableReporter table;
     const std::size_t ran = benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();

@@ -43,7 +43,7 @@ struct Worst {
 } // namespace
 
 bool TableReporter::ReportContext(const Context& context) {
-    std::fprintf(stderr, "%d cpus at %.0f MHz; running %zu cases\n", context.cpu_info.num_cpus,
+    std::fprintf(stderr, "%d cpus at %.0f MHz; %zu cases registered\n", context.cpu_info.num_cpus,
                  context.cpu_info.cycles_per_second / 1e6, benchCases().size());
     return true;
 }
@@ -88,11 +88,20 @@ void TableReporter::printTable() const {
         const double ns = find(c.name);
         if (std::isnan(ns))
             continue;
+        // A filtered run may leave out the limit or the one-thread case:
+        // their columns then stay empty.
         const double limit = find(limitName(c.signal));
-        std::printf("%-34s %12.2f %12.1f %10.3f", c.name.c_str(), ns, kRealTimeFrameNs / ns,
-                    ns / limit);
-        if (c.kind == CaseKind::Threads)
-            std::printf(" %9.1f%%", 100.0 * oneThread / ns / c.threads);
+        std::printf("%-34s %12.2f %12.1f", c.name.c_str(), ns, kRealTimeFrameNs / ns);
+        if (std::isnan(limit))
+            std::printf(" %10s", "-");
+        else
+            std::printf(" %10.3f", ns / limit);
+        if (c.kind == CaseKind::Threads) {
+            if (std::isnan(oneThread))
+                std::printf(" %10s", "-");
+            else
+                std::printf(" %9.1f%%", 100.0 * oneThread / ns / c.threads);
+        }
         std::printf("\n");
     }
 }

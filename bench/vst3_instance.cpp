@@ -3,7 +3,7 @@
 namespace mellix::bench {
 
 const test::vst3::Vst3Module& vst3Module() {
-    static const test::vst3::Vst3Module module;
+    static const test::vst3::Vst3Module module{test::vst3::vst3PluginPath()};
     return module;
 }
 

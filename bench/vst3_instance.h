@@ -3,7 +3,7 @@
 // of its processing calls.
 #pragma once
 
-#include "support/vst3_plugin.h"
+#include "support/hosts.h"
 
 namespace mellix::bench {
 
@@ -22,7 +22,7 @@ class Vst3Instance {
                  int frames);
 
   private:
-    test::vst3::Vst3Plugin plugin;
+    test::vst3::Vst3Instance plugin;
     test::vst3::ParamChanges first;
     test::vst3::ParamChanges changes;
     bool started = false;

@@ -2,11 +2,10 @@
 // through AudioFileReader: the header checks, then every frame in blocks.
 // The bytes are a file in memory, named by its descriptor. A file is either
 // refused with a RenderError or yields exactly the frames it says it holds.
+#include "finding_report.h"
 #include "media/audio_file.h"
 #include "render/render_error.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,10 +13,7 @@
 
 namespace {
 
-[[noreturn]] void finding(const char* what) {
-    std::fprintf(stderr, "==== finding: %s\n", what);
-    std::abort();
-}
+using mellix::fuzz::finding;
 
 int memoryFile() {
     static const int fd = memfd_create("fuzzed-audio", 0);

@@ -11,6 +11,13 @@
 #include "abi/clap/preset_discovery.h"
 #include "abi/clap/preset_load.h"
 #include "abi/clap/state.h"
+#include "finding_report.h"
+#include "hosting/clap/audio_block.h"
+#include "hosting/clap/clap_module.h"
+#include "hosting/clap/events.h"
+#include "hosting/clap/host_record.h"
+#include "hosting/clap/streams.h"
+#include "model/identity.h"
 #include "model/presets.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -18,8 +25,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -36,18 +41,6 @@ constexpr std::size_t kGuard = 4;
 // Input samples up to this size leave the output gain room to stay finite.
 constexpr double kInputRange = 1e30;
 
-const char* currentCall = "creation";
-
-[[noreturn]] void finding(const char* what) {
-    std::fprintf(stderr, "==== finding after %s: %s\n", currentCall, what);
-    std::abort();
-}
-
-void check(bool condition, const char* what) {
-    if (!condition)
-        finding(what);
-}
-
 double pickValue(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange<int>(0, 5)) {
     case 0:
@@ -63,120 +56,28 @@ double pickValue(FuzzedDataProvider& in) {
     }
 }
 
-// The host record: it may offer the params extension, and logs rescans.
-struct Host {
-    clap_host record{};
-    clap_host_params params{};
-    bool offerParams = true;
-    bool inCreate = false;
-    int rescans = 0;
-};
-
-Host& hostOf(const clap_host* h) {
-    return *static_cast<Host*>(h->host_data);
-}
-
-const void* CLAP_ABI hostExtension(const clap_host* h, const char* id) {
-    Host& host = hostOf(h);
-    check(!host.inCreate, "the plug-in called its host during create_plugin");
-    if (host.offerParams && id != nullptr && std::strcmp(id, CLAP_EXT_PARAMS) == 0)
-        return &host.params;
-    return nullptr;
-}
-
-void CLAP_ABI hostRequest(const clap_host*) {
-    finding("the plug-in asked for a restart, processing or a callback");
-}
-
-void CLAP_ABI hostRescan(const clap_host* h, std::uint32_t flags) {
-    check(flags == CLAP_PARAM_RESCAN_VALUES, "a rescan other than values");
-    ++hostOf(h).rescans;
-}
-
-void CLAP_ABI hostClear(const clap_host*, clap_id, std::uint32_t) {
-    finding("the plug-in cleared automation");
-}
-
-// Events in storage of the largest kind each, whatever size they claim, so
-// that a plug-in reading `size` bytes stays inside.
-struct Events {
-    std::vector<std::array<unsigned char, 64>> storage;
-    std::vector<bool> nulls; // get() answers null there
-    clap_input_events list{this, size, get};
-
-    static std::uint32_t CLAP_ABI size(const clap_input_events* l) {
-        return static_cast<std::uint32_t>(static_cast<Events*>(l->ctx)->storage.size());
-    }
-    static const clap_event_header* CLAP_ABI get(const clap_input_events* l, std::uint32_t i) {
-        auto* self = static_cast<Events*>(l->ctx);
-        if (i >= self->storage.size() || self->nulls[i])
-            return nullptr;
-        return reinterpret_cast<const clap_event_header*>(self->storage[i].data());
-    }
-};
-
-bool CLAP_ABI pushNothing(const clap_output_events*, const clap_event_header*) {
-    finding("the plug-in pushed an output event");
-}
-
-struct Stream {
-    std::vector<unsigned char> bytes;
-    std::size_t position = 0;
-    std::uint64_t perCall = 1;
-    std::int64_t failAt = -1; // the call with this number answers -1
-    std::int64_t zeroAt = -1; // a write call with this number answers 0
-    int calls = 0;
-};
-
-std::int64_t CLAP_ABI streamRead(const clap_istream* s, void* buffer, std::uint64_t size) {
-    auto& st = *static_cast<Stream*>(s->ctx);
-    check(size > 0 && buffer != nullptr, "a read of nothing");
-    check(st.calls < 1000, "the load keeps reading");
-    if (st.calls++ == st.failAt)
-        return -1;
-    const auto n = static_cast<std::size_t>(
-        std::min<std::uint64_t>({size, st.perCall, st.bytes.size() - st.position}));
-    if (n > 0)
-        std::memcpy(buffer, st.bytes.data() + st.position, n);
-    st.position += n;
-    return static_cast<std::int64_t>(n);
-}
-
-std::int64_t CLAP_ABI streamWrite(const clap_ostream* s, const void* buffer, std::uint64_t size) {
-    auto& st = *static_cast<Stream*>(s->ctx);
-    check(size > 0 && buffer != nullptr, "a write of nothing");
-    check(st.calls < 1000, "the save keeps writing");
-    const int call = st.calls++;
-    if (call == st.failAt)
-        return -1;
-    if (call == st.zeroAt)
-        return 0;
-    const auto n = static_cast<std::size_t>(std::min(size, st.perCall));
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
-    st.bytes.insert(st.bytes.end(), bytes, bytes + n);
-    return static_cast<std::int64_t>(n);
-}
+using hosting::clap::ClapHost;
+using hosting::clap::ClapModule;
+using hosting::clap::EventList;
+using hosting::clap::InStream;
+using hosting::clap::kMaxStreamCalls;
+using hosting::clap::OutputEvents;
+using hosting::clap::OutStream;
 
 class Session {
   public:
-    explicit Session(FuzzedDataProvider& in) {
-        check(clap_entry.init("/fuzz/Mellix.clap"), "init refused");
-        factory =
-            static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
-        check(factory != nullptr, "no factory");
-        host.record.clap_version = CLAP_VERSION;
-        host.record.host_data = &host;
-        host.record.name = "fuzz";
-        host.record.version = "1";
-        host.record.get_extension = in.ConsumeBool() ? hostExtension : nullptr;
-        host.record.request_restart = hostRequest;
-        host.record.request_process = hostRequest;
-        host.record.request_callback = hostRequest;
-        host.params = {in.ConsumeBool() ? hostRescan : nullptr, hostClear, hostRequest};
+    explicit Session(FuzzedDataProvider& in)
+        : module(clap_entry, "/fuzz/Mellix.clap"), host({"fuzz", "", "1"}) {
+        check(module.loaded(), "init refused, or no factory");
+        factory = module.factory;
+        // A host may leave out its extension query, and the rescan.
+        if (!in.ConsumeBool())
+            host.hostRecord().get_extension = nullptr;
+        if (!in.ConsumeBool())
+            host.paramsRecord().rescan = nullptr;
         host.offerParams = in.ConsumeBool();
-        host.inCreate = true;
-        plugin = factory->create_plugin(factory, &host.record, "com.tallowpine.mellix");
-        host.inCreate = false;
+        plugin = factory->create_plugin(factory, host.record(), kClapId);
+        check(host.log.extensionQueries == 0, "the plug-in called its host during create_plugin");
         check(plugin != nullptr, "creation failed");
         check(plugin->desc == factory->get_plugin_descriptor(factory, 0), "another descriptor");
         params =
@@ -193,7 +94,6 @@ class Session {
             currentCall = "the final destroy";
             plugin->destroy(plugin);
         }
-        clap_entry.deinit();
     }
 
     bool step(FuzzedDataProvider& in) {
@@ -261,7 +161,8 @@ class Session {
     }
 
   private:
-    Host host;
+    ClapModule module;
+    ClapHost host;
     const clap_plugin_factory* factory = nullptr;
     const clap_plugin* plugin = nullptr;
     const clap_plugin_params* params = nullptr;
@@ -269,8 +170,14 @@ class Session {
     const clap_plugin_audio_ports* ports = nullptr;
     bool active = false;
 
-    // Values a host reads back are always within the declared range.
+    // Values a host reads back are always within the declared range; the
+    // plug-in asks nothing of its host but a rescan of values.
     void checkInvariants() {
+        check(host.log.otherCalls == 0,
+              "the plug-in asked for a restart, processing, a callback or a flush, or cleared "
+              "automation");
+        check((host.log.rescanFlags & ~std::uint32_t{CLAP_PARAM_RESCAN_VALUES}) == 0,
+              "a rescan other than values");
         for (clap_id id = 0; id < 3; ++id) {
             double v = -1.0;
             check(params->get_value(plugin, id, &v), "get_value refused a known id");
@@ -290,12 +197,11 @@ class Session {
         active = active || answered;
     }
 
-    Events events(FuzzedDataProvider& in, std::uint32_t frames) {
-        Events list;
+    EventList events(FuzzedDataProvider& in, std::uint32_t frames) {
+        EventList list;
         const int count = in.ConsumeIntegralInRange<int>(0, 12);
         std::uint32_t time = 0;
         for (int i = 0; i < count; ++i) {
-            std::array<unsigned char, 64> raw{};
             clap_event_param_value e{};
             const bool ours = in.ConsumeIntegralInRange<int>(0, 4) != 0;
             e.header.size = ours ? sizeof e : in.ConsumeIntegralInRange<std::uint32_t>(0, 64);
@@ -313,9 +219,10 @@ class Session {
             e.note_id = -1;
             e.port_index = e.channel = e.key = -1;
             e.value = pickValue(in);
-            std::memcpy(raw.data(), &e, sizeof e);
-            list.storage.push_back(raw);
-            list.nulls.push_back(in.ConsumeIntegralInRange<int>(0, 31) == 0);
+            if (in.ConsumeIntegralInRange<int>(0, 31) == 0)
+                list.missing();
+            else
+                list.raw(e);
         }
         return list;
     }
@@ -345,58 +252,42 @@ class Session {
         std::vector<Sample> outL(length + kGuard, marker), outR(length + kGuard, marker);
         const std::vector<Sample> keepL = inL, keepR = inR;
         const bool inPlace = in.ConsumeBool();
-        Sample* inChannels[2] = {inL.data(), inR.data()};
-        Sample* outChannels[2] = {inPlace ? inL.data() : outL.data(),
-                                  inPlace ? inR.data() : outR.data()};
-        clap_audio_buffer input{};
-        clap_audio_buffer output{};
-        input.channel_count = output.channel_count = 2;
-        if constexpr (sizeof(Sample) == 4) {
-            input.data32 = inChannels;
-            output.data32 = outChannels;
-        } else {
-            input.data64 = inChannels;
-            output.data64 = outChannels;
-        }
-        Events list = events(in, frames);
-        OutputSink sink;
-        clap_process block{};
-        block.steady_time = -1;
-        block.frames_count = frames;
-        block.audio_inputs = &input;
-        block.audio_outputs = &output;
-        block.audio_inputs_count = 1;
-        block.audio_outputs_count = 1;
-        block.in_events = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? nullptr : &list.list;
-        block.out_events = &sink.list;
+        EventList list = events(in, frames);
+        OutputEvents sink;
+        const bool noEvents = in.ConsumeIntegralInRange<int>(0, 15) == 0;
+        hosting::clap::StereoBlock<Sample> block(inL.data(), inR.data(),
+                                                 inPlace ? inL.data() : outL.data(),
+                                                 inPlace ? inR.data() : outR.data(), frames,
+                                                 noEvents ? nullptr : list.input(), &sink.list);
         // A bad shape now and then; the answer must be an error then.
         bool wellFormed = length > 0;
         switch (in.ConsumeIntegralInRange<int>(0, 15)) {
         case 0:
-            block.audio_outputs = nullptr;
+            block.process.audio_outputs = nullptr;
             wellFormed = false;
             break;
         case 1:
-            block.audio_inputs_count = 0;
+            block.process.audio_inputs_count = 0;
             wellFormed = false;
             break;
         case 2:
-            output.channel_count = in.PickValueInArray({0u, 1u, 3u});
+            block.output.channel_count = in.PickValueInArray({0u, 1u, 3u});
             wellFormed = false;
             break;
         case 3:
-            output.data32 = nullptr;
-            output.data64 = nullptr;
+            block.output.data32 = nullptr;
+            block.output.data64 = nullptr;
             wellFormed = false;
             break;
         case 4:
-            outChannels[1] = nullptr;
+            block.outChannels[1] = nullptr;
             wellFormed = false;
             break;
         default:
             break;
         }
-        const clap_process_status status = plugin->process(plugin, &block);
+        const clap_process_status status = plugin->process(plugin, &block.process);
+        check(sink.pushed == 0, "the plug-in pushed an output event");
         if (!active) {
             check(status == CLAP_PROCESS_ERROR, "processed while inactive");
             return;
@@ -422,16 +313,13 @@ class Session {
                       "finite input, values in range, non-finite output");
     }
 
-    struct OutputSink {
-        clap_output_events list{nullptr, pushNothing};
-    };
-
     void flush(FuzzedDataProvider& in) {
         currentCall = "flush";
-        Events list = events(in, 64);
-        OutputSink sink;
-        params->flush(plugin, in.ConsumeBool() ? &list.list : nullptr,
+        EventList list = events(in, 64);
+        OutputEvents sink;
+        params->flush(plugin, in.ConsumeBool() ? list.input() : nullptr,
                       in.ConsumeBool() ? &sink.list : nullptr);
+        check(sink.pushed == 0, "the plug-in pushed an output event");
     }
 
     void texts(FuzzedDataProvider& in) {
@@ -457,28 +345,28 @@ class Session {
 
     void save(FuzzedDataProvider& in) {
         currentCall = "state save";
-        Stream st;
-        st.perCall = in.ConsumeIntegralInRange<std::uint64_t>(1, 20);
-        st.failAt = in.ConsumeIntegralInRange<int>(-8, 12);
-        st.zeroAt = in.ConsumeIntegralInRange<int>(-8, 12);
-        clap_ostream stream{&st, streamWrite};
+        OutStream st(in.ConsumeIntegralInRange<std::uint64_t>(1, 20));
+        st.failAtCall = in.ConsumeIntegralInRange<int>(-8, 12);
+        st.zeroAtCall = in.ConsumeIntegralInRange<int>(-8, 12);
         const bool saved =
-            state->save(plugin, in.ConsumeIntegralInRange<int>(0, 15) == 0 ? nullptr : &stream);
+            state->save(plugin, in.ConsumeIntegralInRange<int>(0, 15) == 0 ? nullptr : st.stream());
+        check(st.emptyCalls == 0, "a write of nothing");
+        check(st.calls <= kMaxStreamCalls, "the save keeps writing");
         if (saved)
             check(st.bytes.size() == 12, "a save of other than 12 bytes");
     }
 
     void load(FuzzedDataProvider& in) {
         currentCall = "state load";
-        Stream st;
-        st.bytes = in.ConsumeBytes<unsigned char>(in.ConsumeIntegralInRange<std::size_t>(0, 40));
+        InStream st(in.ConsumeBytes<unsigned char>(in.ConsumeIntegralInRange<std::size_t>(0, 40)));
         st.perCall = in.ConsumeIntegralInRange<std::uint64_t>(1, 20);
-        st.failAt = in.ConsumeIntegralInRange<int>(-8, 12);
+        st.failAtCall = in.ConsumeIntegralInRange<int>(-8, 12);
         std::array<double, 3> before{};
         for (clap_id id = 0; id < 3; ++id)
             params->get_value(plugin, id, &before[id]);
-        clap_istream stream{&st, streamRead};
-        const bool loaded = state->load(plugin, &stream);
+        const bool loaded = state->load(plugin, st.stream());
+        check(st.emptyCalls == 0, "a read of nothing");
+        check(st.calls <= kMaxStreamCalls, "the load keeps reading");
         check(st.position <= 12, "read past the 12 bytes");
         if (!loaded)
             for (clap_id id = 0; id < 3; ++id) {
@@ -543,6 +431,7 @@ class Session {
 } // namespace mellix::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    mellix::fuzz::currentCall = "creation";
     FuzzedDataProvider in(data, size);
     mellix::fuzz::Session session(in);
     for (int i = 0; i < mellix::fuzz::kMaxCalls && in.remaining_bytes() > 0; ++i)

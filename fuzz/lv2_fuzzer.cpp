@@ -4,6 +4,7 @@
 // within the buffers, activation at any time. Whenever every connected input
 // is finite (and at most 1e30), every output sample a run writes is finite,
 // whatever the controls hold.
+#include "finding_report.h"
 #include "value_classes.h"
 
 #include "formats/lv2/ports.h"
@@ -15,8 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -28,11 +27,6 @@ namespace {
 constexpr std::size_t kBufferFrames = 4096;
 constexpr int kMaxSteps = 64;
 constexpr double kInputRange = 1e30;
-
-[[noreturn]] void finding(const char* what) {
-    std::fprintf(stderr, "==== finding: %s\n", what);
-    std::abort();
-}
 
 double pickRate(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {

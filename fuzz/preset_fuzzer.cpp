@@ -5,8 +5,10 @@
 // the rest is the file. A restore either refuses the file or leaves every
 // parameter finite and within 0..1; a file the preset format reads writes
 // back to bytes that read the same.
-#include "hosting/hosted_plugin.h"
-#include "media/fx_preset.h"
+#include "abi/presets/fx_preset.h"
+#include "finding_report.h"
+#include "hosting/common/hosted_plugin.h"
+#include "hosting/common/program_bank.h"
 #include "media/preset_io.h"
 #include "model/identity.h"
 #include "model/parameters.h"
@@ -14,28 +16,23 @@
 #include "render/render_error.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <string>
 
 namespace mellix::fuzz {
 namespace {
 
-using render::HostedPlugin;
-using render::StateScope;
+using hosting::HostedPlugin;
+using hosting::ProgramBank;
 
-[[noreturn]] void finding(const char* what) {
-    std::fprintf(stderr, "==== finding: %s\n", what);
-    std::abort();
-}
-
-class ModelPlugin final : public HostedPlugin {
+class ModelPlugin final : public HostedPlugin, public ProgramBank {
   public:
     ModelPlugin(bool chunks, int programs)
-        : HostedPlugin("fuzzed"), chunks(chunks), programs(programs) {}
+        : HostedPlugin("fuzzed"), chunks(chunks), programCount(programs) {}
+    hosting::PluginFormat format() const override { return hosting::PluginFormat::Vst2; }
+    std::string pluginId() const override { return "mell"; }
     std::string name() const override { return "Mellix"; }
-    render::PluginIdentity identity() const override { return {}; }
+    hosting::PluginIdentity identity() const override { return {}; }
     int numInputs() const override { return 2; }
     int numOutputs() const override { return 2; }
     int numParameters() const override { return kNumParameters; }
@@ -44,27 +41,30 @@ class ModelPlugin final : public HostedPlugin {
     std::string parameterDisplay(int) const override { return {}; }
     float parameter(int index) const override { return values.at(index); }
     void setParameter(int index, float value) override { values.at(index) = value; }
-    bool keepsStateChunk() const override { return chunks; }
-    std::vector<std::uint8_t> state(StateScope) const override {
+    bool keepsState() const override { return chunks; }
+    std::vector<std::uint8_t> state() const override {
         const StateChunk chunk = encodeState(values);
         return {chunk.begin(), chunk.end()};
     }
-    void setState(std::span<const std::uint8_t> bytes, StateScope) override {
+    void setState(std::span<const std::uint8_t> bytes) override {
         if (const auto restored = decodeState(bytes.data(), bytes.size()))
             values = *restored;
     }
+    ProgramBank* programs() override { return this; }
+    std::vector<std::uint8_t> programState() const override { return state(); }
+    void setProgramState(std::span<const std::uint8_t> bytes) override { setState(bytes); }
     std::int32_t presetId() const override { return kVst2UniqueId; }
     std::int32_t presetVersion() const override { return 1; }
-    int numPrograms() const override { return programs; }
+    int numPrograms() const override { return programCount; }
     int currentProgram() const override { return program; }
     void setProgram(int p) override {
-        if (p < 0 || p >= std::max(programs, 1))
+        if (p < 0 || p >= std::max(programCount, 1))
             finding("a program outside the plug-in's range was selected");
         program = p;
     }
     std::string programName() const override { return {}; }
     void setProgramName(const std::string& text) override {
-        if (text.size() > render::kFxProgramNameSize)
+        if (text.size() > abi::kFxProgramNameSize)
             finding("a program name longer than the file holds");
     }
     std::string missingPath(bool) const override { return {}; }
@@ -77,21 +77,21 @@ class ModelPlugin final : public HostedPlugin {
 
   private:
     bool chunks;
-    int programs;
+    int programCount;
     int program = 0;
     ParameterValues values = defaultParameterValues();
 };
 
 void checkRoundTrip(std::span<const std::uint8_t> bytes) {
-    render::FxPreset first;
+    abi::FxPreset first;
     try {
-        first = render::readFxPreset(bytes);
-    } catch (const render::FxPresetError&) {
+        first = abi::readFxPreset(bytes);
+    } catch (const abi::FxPresetError&) {
         return;
     }
-    const std::vector<std::uint8_t> written = render::writeFxPreset(first);
-    const render::FxPreset second = render::readFxPreset(written);
-    if (render::writeFxPreset(second) != written)
+    const std::vector<std::uint8_t> written = abi::writeFxPreset(first);
+    const abi::FxPreset second = abi::readFxPreset(written);
+    if (abi::writeFxPreset(second) != written)
         finding("a preset read, written and read again changed");
 }
 

@@ -2,16 +2,18 @@
 // record by a sequence of host requests decoded from the input. After every
 // request the instance's invariants are checked; any breach aborts, and so
 // does any AddressSanitizer or UndefinedBehaviorSanitizer report.
+#include "finding_report.h"
 #include "guarded_block.h"
 #include "request_shapes.h"
 #include "value_classes.h"
 
+#include "abi/bytes/byte_order.h"
 #include "dsp/guard_noise.h"
 #include "dsp/processor.h"
 #include "formats/vst2/mellix_vst2.h"
 #include "formats/vst2/plugin_factory.h"
+#include "hosting/vst2/host_callback.h"
 #include "model/identity.h"
-#include "support/test_host.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -39,21 +41,10 @@ constexpr std::int32_t kMaxFrames = 4096;
 // stay finite in either sample type.
 constexpr double kInputRange = 1e30;
 
-const char* currentRequest = "creation";
-
-[[noreturn]] void finding(const char* what) {
-    std::fprintf(stderr, "==== finding after %s: %s\n", currentRequest, what);
-    std::abort();
-}
-
-void check(bool condition, const char* what) {
-    if (!condition)
-        finding(what);
-}
-
 // The plug-in may call its host only for the version query at creation.
 void checkNoHostCalls() {
-    check(test::hostLog().otherCalls.load() == 0, "the plug-in called its host after creation");
+    check(hosting::vst2::hostLog().otherCalls.load() == 0,
+          "the plug-in called its host after creation");
 }
 
 std::uint32_t bitsOf(float value) {
@@ -102,7 +93,7 @@ struct Shadow {
 class Session {
   public:
     Session() {
-        AudioEffect* created = createEffectInstance(test::testHostCallback);
+        AudioEffect* created = createEffectInstance(hosting::vst2::hostCallback);
         check(created != nullptr, "creation failed");
         fx = created->getAeffect();
         plugin = dynamic_cast<Mellix*>(static_cast<AudioEffect*>(fx->object));
@@ -113,7 +104,7 @@ class Session {
 
     ~Session() {
         if (fx != nullptr) {
-            currentRequest = "the final effClose";
+            currentCall = "the final effClose";
             check(fx->dispatcher(fx, effClose, 0, 0, nullptr, 0.0f) == 1, "effClose answer");
             checkNoHostCalls();
         }
@@ -155,7 +146,7 @@ class Session {
     void checkInvariants() {
         checkNoHostCalls();
         check(std::memcmp(&record, fx, sizeof record) == 0, "the AEffect record changed");
-        const dsp::ProcessorState& state = plugin->processorState();
+        const dsp::ProcessorState& state = plugin->model().state();
         for (const auto* chain : {&state.left, &state.right}) {
             for (const dsp::GainStage& stage : *chain) {
                 check(stage.gain >= 0.0 && stage.gain <= 1.0, "a stage gain left [0, 1]");
@@ -173,7 +164,7 @@ class Session {
     }
 
     void setParameter(FuzzedDataProvider& in) {
-        currentRequest = "setParameter";
+        currentCall = "setParameter";
         const VstInt32 index = pickIndex(in);
         const float value = pickFloat(in);
         fx->setParameter(fx, index, value);
@@ -182,7 +173,7 @@ class Session {
     }
 
     void getParameter(FuzzedDataProvider& in) {
-        currentRequest = "getParameter";
+        currentCall = "getParameter";
         const VstInt32 index = pickIndex(in);
         const float value = fx->getParameter(fx, index);
         if (!isParameterIndex(index))
@@ -243,9 +234,9 @@ class Session {
     }
 
     template <typename Sample> void process(FuzzedDataProvider& in, bool accumulating) {
-        currentRequest = accumulating          ? "process"
-                         : sizeof(Sample) == 4 ? "processReplacing"
-                                               : "processDoubleReplacing";
+        currentCall = accumulating          ? "process"
+                      : sizeof(Sample) == 4 ? "processReplacing"
+                                            : "processDoubleReplacing";
         const std::int32_t frames = pickFrames(in, kMaxFrames);
         const std::size_t n = frames > 0 ? static_cast<std::size_t>(frames) : 0;
         const std::size_t bytes = n * sizeof(Sample);
@@ -322,7 +313,7 @@ class Session {
     // A chunk restore: random bytes or three chosen floats, in a block of
     // exactly the declared size (none at all when that size is not positive).
     void restoreChunk(FuzzedDataProvider& in, VstInt32 opcode, VstInt32 index) {
-        currentRequest = "effSetChunk";
+        currentCall = "effSetChunk";
         std::intptr_t declared = 0;
         switch (in.ConsumeIntegralInRange<int>(0, 5)) {
         case 0:
@@ -349,9 +340,7 @@ class Session {
         if (size >= 12 && in.ConsumeBool()) {
             for (std::size_t i = 0; i < 3; ++i) {
                 values[i] = pickFloat(in);
-                const std::uint32_t bits = bitsOf(values[i]);
-                for (std::size_t b = 0; b < 4; ++b)
-                    block.data()[4 * i + b] = static_cast<unsigned char>(bits >> (8 * b));
+                abi::storeLittleEndianFloat(values[i], block.data() + 4 * i);
             }
             block.snapshot();
         }
@@ -361,14 +350,8 @@ class Session {
         check(answer == 0, "effSetChunk did not answer 0");
         check(block.unchanged(), "effSetChunk wrote into the host's block");
         if (!nullBlock && declared >= kChunkBytes) {
-            for (std::size_t i = 0; i < 3; ++i) {
-                std::uint32_t bits = 0;
-                for (std::size_t b = 0; b < 4; ++b)
-                    bits |= static_cast<std::uint32_t>(block.data()[4 * i + b]) << (8 * b);
-                float value;
-                std::memcpy(&value, &bits, sizeof value);
-                shadow.parameters[i] = chunkLimit(value);
-            }
+            for (std::size_t i = 0; i < 3; ++i)
+                shadow.parameters[i] = chunkLimit(abi::loadLittleEndianFloat(block.data() + 4 * i));
         }
     }
 
@@ -456,7 +439,7 @@ class Session {
         const bool nullPointer = in.ConsumeIntegralInRange<int>(0, 4) == 0;
         static char requestName[32];
         std::snprintf(requestName, sizeof requestName, "dispatcher opcode %d", opcode);
-        currentRequest = requestName;
+        currentCall = requestName;
 
         if (opcode == effClose) {
             check(fx->dispatcher(fx, effClose, index, value, nullPointer ? nullptr : &value, opt) ==
@@ -587,12 +570,10 @@ class Session {
         const unsigned char* data = nullptr;
         std::memcpy(&data, slot, sizeof data);
         check(data != nullptr, "effGetChunk stored no block");
-        for (std::size_t i = 0; i < 3; ++i) {
-            std::uint32_t bits = 0;
-            for (std::size_t b = 0; b < 4; ++b)
-                bits |= static_cast<std::uint32_t>(data[4 * i + b]) << (8 * b);
-            check(bits == bitsOf(shadow.parameters[i]), "the chunk differs from the parameters");
-        }
+        for (std::size_t i = 0; i < 3; ++i)
+            check(abi::loadLittleEndian<std::uint32_t>(data + 4 * i) ==
+                      bitsOf(shadow.parameters[i]),
+                  "the chunk differs from the parameters");
     }
 };
 
@@ -600,6 +581,7 @@ class Session {
 } // namespace mellix::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    mellix::fuzz::currentCall = "creation";
     FuzzedDataProvider in(data, size);
     mellix::fuzz::Session session;
     for (int i = 0; i < mellix::fuzz::kMaxRequests && in.remaining_bytes() > 0; ++i)

@@ -6,6 +6,9 @@
 # Usage: fuzz/run.sh [SECONDS [TARGET...]]  (default: 45 seconds each, every
 # target; the request and VST3 fuzzers get at least 60). Needs clang and
 # libclang-rt-dev. Targets run side by side, one per core (FUZZ_JOBS to set).
+# Each target's log (build/fuzz/logs/<target>.log) holds libFuzzer's progress
+# and any report, not what the libraries under test print: a few hundred
+# kilobytes for a 60-second run.
 set -eu
 cd "$(dirname "$0")/.."
 seconds="${1:-45}"
@@ -27,8 +30,14 @@ run_target() { # runs in a subshell of its own: its variables stay there
     fi
     corpus="build/fuzz/corpus/$name"
     mkdir -p "$corpus" "fuzz/corpus/$name"
+    # -close_fd_mask=2: what the code under test prints on stderr goes to
+    # /dev/null (the MPEG decoder behind the audio-file reader prints a line
+    # or more for nearly every input: gigabytes a minute). libFuzzer's own
+    # output, the sanitizers' reports and the fuzzers' findings
+    # (fuzz/finding_report.h) still reach the log.
     "build/fuzz/fuzz/mellix_${name}_fuzzer" -max_total_time="$time" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/$name-" \
+        -rss_limit_mb=2048 -print_final_stats=1 -close_fd_mask=2 \
+        -artifact_prefix="$findings/$name-" \
         "$corpus" "fuzz/corpus/$name" >"$logs/$name.log" 2>&1
 }
 failed=""

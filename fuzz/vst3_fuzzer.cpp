@@ -4,19 +4,20 @@
 // parameter queues, state streams of every shape, controller requests).
 // After every call the observable invariants are checked; any breach aborts,
 // and so does any AddressSanitizer or UndefinedBehaviorSanitizer report.
+#include "finding_report.h"
 #include "guarded_block.h"
 #include "value_classes.h"
 
 #include "abi/vst3/edit_controller.h"
 #include "formats/vst3/class_info.h"
 #include "formats/vst3/factory.h"
+#include "hosting/vst3/host_objects.h"
+#include "hosting/vst3/memory_stream.h"
 #include "model/state_codec.h"
-#include "support/vst3_host_objects.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -24,23 +25,11 @@ namespace mellix::fuzz {
 namespace {
 
 using namespace mellix::abi::vst3;
-using test::vst3::MemoryStream;
-using test::vst3::ParamChanges;
+using hosting::vst3::MemoryStream;
+using hosting::vst3::ParamChanges;
 
 constexpr int kMaxCalls = 150;
 constexpr std::int32_t kMaxFrames = 4096;
-
-const char* currentCall = "creation";
-
-[[noreturn]] void finding(const char* what) {
-    std::fprintf(stderr, "==== finding after %s: %s\n", currentCall, what);
-    std::abort();
-}
-
-void check(bool condition, const char* what) {
-    if (!condition)
-        finding(what);
-}
 
 // A host's component handler that counts the references it hands out.
 class Handler final : public IComponentHandler {
@@ -158,14 +147,15 @@ class Session {
         return values;
     }
 
-    // Stored values come only from queues (held to 0..1) and restores
-    // (held, NaN passes); shown values likewise, or setParamNormalized.
+    // Stored values come only from queues and restores, both held to 0..1
+    // with a NaN keeping the value there was; shown values likewise, or
+    // setParamNormalized, which refuses a NaN.
     void checkState() {
         for (float v : savedValues())
-            check(std::isnan(v) || inUnit(v), "a stored value left 0..1");
+            check(inUnit(v), "a stored value left 0..1, or is NaN");
         for (ParamID id = 0; id < 3; ++id) {
             const double v = controller->getParamNormalized(id);
-            check(std::isnan(v) || (v >= 0.0 && v <= 1.0), "a shown value left 0..1");
+            check(v >= 0.0 && v <= 1.0, "a shown value left 0..1, or is NaN");
         }
     }
 
@@ -281,9 +271,8 @@ class Session {
         data.inputParameterChanges = in.ConsumeBool() ? &changes : nullptr;
         const bool validSize =
             data.symbolicSampleSize == kSample32 || data.symbolicSampleSize == kSample64;
-        // A state may hold a NaN (it loads as the VST 2.4 chunk does); points
-        // inside the block can replace it, so the values before the block
-        // count as well as those after it.
+        // Points inside the block change the values, so those before the
+        // block count as well as those after it.
         const auto valuesBefore = savedValues();
         const tresult result = processor->process(&data);
         if (frames < 0 || !validSize) {
@@ -463,6 +452,7 @@ class Session {
 } // namespace mellix::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    mellix::fuzz::currentCall = "creation";
     FuzzedDataProvider in(data, size);
     mellix::fuzz::Session session;
     for (int call = 0; call < mellix::fuzz::kMaxCalls && in.remaining_bytes() > 0; ++call)

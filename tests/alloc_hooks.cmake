@@ -1,7 +1,7 @@
 # mellix_add_alloc_hooks_module(<target> <module> ENTRIES <symbol>...)
 # Builds the plug-in module <module> again with the allocation hooks
 # (support/alloc_hooks.cpp, which replaces operator new and delete): the same
-# sources, include directories and libraries, exporting the format's entry
+# sources, include directories and libraries (its entry and adapter among them), exporting the format's entry
 # points and the hooks' symbol, into <build>/test-modules. An entry written
 # `alias=symbol` exports symbol under a second name too. A format adds its
 # test module with one line, for example
@@ -15,6 +15,10 @@ function(mellix_add_alloc_hooks_module target module)
   cmake_parse_arguments(ARG "" "" "ENTRIES" ${ARGN})
   get_target_property(module_dir ${module} SOURCE_DIR)
   get_target_property(module_sources ${module} SOURCES)
+  if(NOT module_sources)
+    set(module_sources "") # the entry and the adapter come as libraries
+  endif()
+  get_target_property(module_links ${module} LINK_LIBRARIES)
   set(sources "")
   foreach(source IN LISTS module_sources)
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${module_dir})
@@ -40,7 +44,9 @@ function(mellix_add_alloc_hooks_module target module)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}
                              $<TARGET_PROPERTY:${module},INCLUDE_DIRECTORIES>)
   target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${module},COMPILE_DEFINITIONS>)
-  target_link_libraries(${target} PRIVATE $<TARGET_PROPERTY:${module},LINK_LIBRARIES>)
+  # Named, not through a generator expression: an object library gives its
+  # objects only to a target that links it by name.
+  target_link_libraries(${target} PRIVATE ${module_links})
   mellix_warnings(${target})
   set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY
                                                        ${CMAKE_BINARY_DIR}/test-modules)

@@ -24,7 +24,7 @@ class ClapAllocation : public ::testing::Test {
     // The same file twice: the module for the host, the library handle for
     // the hooks symbol.
     ClapModule module{MELLIX_CLAP_ALLOCHOOKS_PATH};
-    PluginLibrary library{MELLIX_CLAP_ALLOCHOOKS_PATH};
+    ModuleLibrary library{MELLIX_CLAP_ALLOCHOOKS_PATH};
     ClapTestHost host;
     MellixAllocHooks* hooks = nullptr;
 };

@@ -2,7 +2,7 @@
 // while the audio thread processes: values, their texts and the texts' parse,
 // state saves (the audio must come out as it does with no such traffic) and
 // state loads. Built with the tsan preset, a data race fails.
-#include "support/clap_host.h"
+#include "support/hosts.h"
 
 #include "dsp/guard_noise.h"
 
@@ -70,7 +70,7 @@ std::vector<float> renderDuring(const ClapInstance& fx, Traffic traffic) {
 }
 
 TEST(Concurrency, ClapMainThreadCallsDuringProcessing) {
-    ClapModule module(clap_entry);
+    ClapModule module(clap_entry, "linked-in Mellix.clap");
     ASSERT_TRUE(module.loaded()) << module.error();
     ClapTestHost host;
     std::vector<float> alone;
@@ -97,7 +97,7 @@ TEST(Concurrency, ClapMainThreadCallsDuringProcessing) {
 }
 
 TEST(Concurrency, ClapStateLoadsDuringProcessing) {
-    ClapModule module(clap_entry);
+    ClapModule module(clap_entry, "linked-in Mellix.clap");
     ASSERT_TRUE(module.loaded()) << module.error();
     ClapTestHost host;
     ClapInstance fx(module, host);

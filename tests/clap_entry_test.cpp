@@ -2,6 +2,8 @@
 // read through the loaded Mellix.clap as a scanner reads them.
 #include "support/clap_fixture.h"
 
+#include "abi/clap/preset_discovery.h"
+#include "abi/clap/preset_load.h"
 #include "model/identity.h"
 #include "model/parameters.h"
 
@@ -81,6 +83,80 @@ TEST_F(ClapEntry, ServesPortsParamsAndStateOnly) {
                            "clap.render", "clap.audio-ports-config", "clap.params.x", "clap.param",
                            "clap.state ", "", static_cast<const char*>(nullptr)})
         EXPECT_EQ(fx.plugin->get_extension(fx.plugin, id), nullptr) << (id ? id : "null");
+}
+
+// A host that hands back a null record, another plug-in's, a copy of ours
+// or ours with its data pointer gone gets each entry's failure, and the
+// instance behind the real record is left as it was.
+TEST_F(ClapEntry, EveryEntryRefusesARecordThatIsNotOurs) {
+    ClapInstance fx(module, host);
+    ASSERT_TRUE(fx && fx.load({0, 0, 0x80, 0x3E, 0, 0, 0, 0x3F, 0, 0, 0x40, 0x3F}));
+    const auto* presets = static_cast<const clap_plugin_preset_load*>(
+        fx.plugin->get_extension(fx.plugin, CLAP_EXT_PRESET_LOAD));
+    ASSERT_NE(presets, nullptr);
+    const std::vector<double> before = fx.values();
+    const int rescans = host.log.rescans;
+
+    const clap_plugin_descriptor otherDescriptor = *fx.plugin->desc;
+    int otherData = 0;
+    clap_plugin copy = *fx.plugin;
+    clap_plugin other = *fx.plugin;
+    other.desc = &otherDescriptor;
+    other.plugin_data = &otherData;
+    clap_plugin noData = *fx.plugin;
+    noData.plugin_data = nullptr;
+    const struct {
+        const char* what;
+        const clap_plugin* record;
+    } records[] = {{"null", nullptr}, {"copy", &copy}, {"other", &other}, {"no data", &noData}};
+
+    const EventList events = EventList().value(0, 0, 0.9);
+    OutStream out;
+    InStream in({0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F});
+    clap_process block{};
+    clap_param_info info{};
+    clap_audio_port_info port{};
+    double value = -1.0;
+    char text[16] = "untouched";
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.what);
+        const clap_plugin* p = r.record;
+        EXPECT_FALSE(fx.plugin->init(p));
+        EXPECT_FALSE(fx.plugin->activate(p, 44100.0, 1, 4096));
+        EXPECT_FALSE(fx.plugin->start_processing(p));
+        EXPECT_EQ(fx.plugin->process(p, &block), CLAP_PROCESS_ERROR);
+        EXPECT_EQ(fx.plugin->get_extension(p, CLAP_EXT_PARAMS), nullptr);
+        fx.plugin->stop_processing(p);
+        fx.plugin->reset(p);
+        fx.plugin->deactivate(p);
+        fx.plugin->on_main_thread(p);
+
+        EXPECT_EQ(fx.params->count(p), 0u);
+        EXPECT_FALSE(fx.params->get_info(p, 0, &info));
+        EXPECT_FALSE(fx.params->get_value(p, 0, &value));
+        EXPECT_FALSE(fx.params->value_to_text(p, 0, 0.5, text, sizeof text));
+        EXPECT_FALSE(fx.params->text_to_value(p, 0, "0.5", &value));
+        fx.params->flush(p, events.input(), nullptr);
+        EXPECT_FALSE(fx.state->save(p, out.stream()));
+        EXPECT_FALSE(fx.state->load(p, in.stream()));
+        EXPECT_EQ(fx.ports->count(p, true), 0u);
+        EXPECT_FALSE(fx.ports->get(p, 0, true, &port));
+        EXPECT_FALSE(
+            presets->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "heavy"));
+        fx.plugin->destroy(p);
+    }
+    EXPECT_EQ(value, -1.0);
+    EXPECT_STREQ(text, "untouched");
+    EXPECT_TRUE(out.bytes.empty());
+    EXPECT_EQ(in.position, 0u);
+    EXPECT_EQ(host.log.rescans, rescans);
+    EXPECT_EQ(host.log.otherCalls, 0);
+    // The real instance: the values it had, and every entry still serves it.
+    EXPECT_EQ(fx.values(), before);
+    EXPECT_EQ(fx.params->count(fx.plugin), 3u);
+    EXPECT_EQ(fx.ports->count(fx.plugin, true), 1u);
+    EXPECT_EQ(fx.text(0, 0.5), "0.500000");
+    EXPECT_TRUE(fx.start());
 }
 
 TEST_F(ClapEntry, OneMainStereoPortEachWayInPlacePairWith64BitSamples) {

@@ -27,7 +27,7 @@ float asFloat(double v) {
 TEST_F(ClapParams, ValueTextIsTheVst2DisplayForEveryValue) {
     ClapInstance fx(module, host);
     ASSERT_TRUE(fx);
-    PluginLibrary vstLibrary(pluginPath());
+    Vst2Module vstLibrary(pluginPath());
     Instance reference(vstLibrary.entry());
     ASSERT_TRUE(reference);
     TestRng rng(3);

@@ -1,7 +1,9 @@
-// State through the loaded Mellix.clap: the VST 2.4 chunk's 12 bytes,
+// State through the loaded Mellix.clap: the model's 12-byte state,
 // through streams that move any number of bytes per call, and streams that
 // end or fail early changing nothing.
 #include "support/clap_fixture.h"
+
+#include "abi/bytes/byte_order.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,12 +18,8 @@ using Bytes = std::vector<unsigned char>;
 Bytes chunkOf(float a, float b, float c) {
     Bytes bytes(12);
     const float values[] = {a, b, c};
-    for (int i = 0; i < 3; ++i) {
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(values[i]);
-        for (int j = 0; j < 4; ++j)
-            bytes[static_cast<std::size_t>(4 * i + j)] =
-                static_cast<unsigned char>(bits >> (8 * j));
-    }
+    for (std::size_t i = 0; i < 3; ++i)
+        abi::storeLittleEndianFloat(values[i], bytes.data() + 4 * i);
     return bytes;
 }
 
@@ -34,7 +32,7 @@ TEST_F(ClapState, SavesTheVst2Chunk) {
     ASSERT_TRUE(fx);
     EXPECT_EQ(fx.save(), (Bytes{0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F}));
     fx.flush(EventList().value(0, 0, 0.3).value(0, 1, 0.7).value(0, 2, 0.55));
-    PluginLibrary vstLibrary(pluginPath());
+    Vst2Module vstLibrary(pluginPath());
     Instance vst(vstLibrary.entry());
     ASSERT_TRUE(vst);
     vst.setParameter(0, 0.3f);
@@ -45,7 +43,7 @@ TEST_F(ClapState, SavesTheVst2Chunk) {
 
 // A preset moves between the formats both ways.
 TEST_F(ClapState, Vst2ChunksLoadAndClapStatesRestoreInVst2) {
-    PluginLibrary vstLibrary(pluginPath());
+    Vst2Module vstLibrary(pluginPath());
     Instance vst(vstLibrary.entry());
     ClapInstance fx(module, host);
     ASSERT_TRUE(vst && fx);

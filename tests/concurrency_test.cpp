@@ -3,8 +3,8 @@
 // parameters, save and restore chunks and ask for texts; and many instances
 // processing at once. Built with the tsan preset, any data race fails these
 // tests; in every build they check the audio that comes out.
+#include "support/hosts.h"
 #include "support/linked_plugin.h"
-#include "support/test_host.h"
 
 #include "dsp/guard_noise.h"
 
@@ -199,7 +199,7 @@ TEST_F(Concurrency, WritersDuringProcessing) {
         for (int b = 0; b < 8; ++b) {
             const Output part = processBlocks(fx, false);
             EXPECT_TRUE(allFinite(part));
-            const dsp::ProcessorState& state = mellixOf(fx.effect()).processorState();
+            const dsp::ProcessorState& state = mellixOf(fx.effect()).model().state();
             for (const auto* chain : {&state.left, &state.right})
                 for (const dsp::GainStage& stage : *chain)
                     EXPECT_TRUE(stage.gain >= 0.0 && stage.gain <= 1.0) << stage.gain;

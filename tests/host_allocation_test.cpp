@@ -9,7 +9,7 @@
 namespace mellix::test {
 namespace {
 
-class HostAllocation : public AllocHooksTest<PluginLibrary> {
+class HostAllocation : public AllocHooksTest<Vst2Module> {
   protected:
     HostAllocation() : AllocHooksTest(MELLIX_ALLOCHOOKS_PATH) {}
     void SetUp() override {
@@ -34,7 +34,7 @@ TEST_F(HostAllocation, FailingEachCreationStepGivesNullAndHoldsNothing) {
 
     for (std::int64_t step = 1; step <= steps; ++step) {
         hooks->failAt = hooks->attempts.load() + step;
-        AEffect* effect = module.entry()(testHostCallback);
+        AEffect* effect = module.entry()(hostCallback);
         hooks->failAt = 0;
         EXPECT_EQ(effect, nullptr) << "allocation step " << step << " of " << steps;
         EXPECT_EQ(hooks->liveBlocks.load(), baseline) << "held after failing step " << step;

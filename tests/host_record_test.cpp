@@ -106,7 +106,7 @@ TEST_F(HostRecord, ReentrantRequestsFromTheVersionCallback) {
         existing->dispatcher(existing, effSetSampleRate, 0, 0, nullptr, 48000.0f);
         existing->setParameter(existing, 0, 0.75f);
         if (depth++ == 0)
-            nested = entryPoint(testHostCallback);
+            nested = entryPoint(hostCallback);
         return 2400;
     };
     Instance second(entry(), +reentrant);

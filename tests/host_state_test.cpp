@@ -2,6 +2,8 @@
 #include "support/host_fixture.h"
 #include "support/model_instance.h"
 
+#include "abi/bytes/byte_order.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -13,12 +15,10 @@ namespace mellix::test {
 namespace {
 
 std::vector<unsigned char> chunkOf(float a, float b, float c) {
-    std::vector<unsigned char> bytes;
-    for (float value : {a, b, c}) {
-        const auto bits = std::bit_cast<std::uint32_t>(value);
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<unsigned char>(bits >> (8 * i)));
-    }
+    std::vector<unsigned char> bytes(12);
+    const float values[] = {a, b, c};
+    for (std::size_t i = 0; i < 3; ++i)
+        abi::storeLittleEndianFloat(values[i], bytes.data() + 4 * i);
     return bytes;
 }
 

@@ -3,7 +3,7 @@
 // connect_port, activate, run and deactivate, and none of them may allocate.
 #include "formats/lv2/ports.h"
 #include "support/alloc_hooks_test.h"
-#include "support/lv2_plugin.h"
+#include "support/lv2_hosts.h"
 #include "support/stereo.h"
 #include "support/test_signals.h"
 
@@ -50,7 +50,7 @@ TEST_F(Lv2Allocation, ConnectActivateRunAndDeactivateAllocateNothing) {
     const auto music = musicLike<float>(4096);
     Stereo<float> first(4096), second(4096);
     {
-        Lv2Instance fx(descriptor(), 48000.0);
+        Lv2Instance fx(descriptor(), 48000.0, lv2BundlePath());
         ASSERT_TRUE(fx);
         const std::int64_t before = hooks->attempts.load();
         float controls[3] = {1.0f, 0.8f, 0.6f};

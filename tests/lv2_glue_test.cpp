@@ -27,8 +27,8 @@ class Lv2Glue : public ::testing::Test {
         ASSERT_TRUE(vst.loaded()) << vst.error();
         ASSERT_TRUE(lv2.loaded()) << lv2.error();
     }
-    PluginLibrary vst{pluginPath()};
-    Lv2Module lv2;
+    Vst2Module vst{pluginPath()};
+    Lv2Module lv2{lv2ModulePath()};
     Stereo<float> input = testSignal(kFrames, 12345);
 };
 
@@ -95,7 +95,7 @@ TEST_F(Lv2Glue, ImpossibleRatesGetNoInstance) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     for (double rate : {0.0, -0.0, -48000.0, -kInf, kInf, kNaN, -kNaN, 1e300, 1e-300}) {
         SCOPED_TRACE(rate);
-        const Lv2Instance fx(lv2.descriptor(), rate);
+        const Lv2Instance fx(lv2.descriptor(), rate, lv2BundlePath());
         EXPECT_FALSE(fx);
     }
 }
@@ -153,7 +153,7 @@ TEST_F(Lv2Glue, ParametersChangeOnlyAtBlockEdges) {
 }
 
 TEST_F(Lv2Glue, ZeroFramesTouchesNothing) {
-    Lv2Instance fx(lv2.descriptor(), 44100.0);
+    Lv2Instance fx(lv2.descriptor(), 44100.0, lv2BundlePath());
     ASSERT_TRUE(fx);
     const float strength = 0.5f;
     Stereo<float> out{std::vector<float>(kFrames, kPattern), std::vector<float>(kFrames, kPattern)};
@@ -193,7 +193,7 @@ TEST_P(Lv2Aliasing, MatchesSeparateBuffers) {
     const Stereo<float> expected =
         renderVst(vst, 44100.0f, source, evenBlocks(kFrames, kBlock, 0.8f, 0.9f, 0.7f));
 
-    Lv2Instance fx(lv2.descriptor(), 44100.0);
+    Lv2Instance fx(lv2.descriptor(), 44100.0, lv2BundlePath());
     ASSERT_TRUE(fx);
     const float controls[3] = {0.8f, 0.9f, 0.7f};
     for (std::uint32_t p = 0; p < 3; ++p)
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lv2Aliasing,
                                            Aliasing::AllOneBuffer));
 
 TEST_F(Lv2Glue, UnconnectedControlsRunAsDefaults) {
-    Lv2Instance fx(lv2.descriptor(), 44100.0);
+    Lv2Instance fx(lv2.descriptor(), 44100.0, lv2BundlePath());
     ASSERT_TRUE(fx);
     Stereo<float> out{std::vector<float>(kFrames), std::vector<float>(kFrames)};
     fx.connect(lv2::kPortInLeft, input.left.data());
@@ -268,7 +268,7 @@ TEST_P(Lv2UnconnectedInput, ReadsAsSilence) {
         source.right.assign(kFrames, 0.0f);
     const Stereo<float> expected = renderVst(vst, 48000.0f, source, {{kFrames, 0.6f, 1.0f, 0.8f}});
 
-    Lv2Instance fx(lv2.descriptor(), 48000.0);
+    Lv2Instance fx(lv2.descriptor(), 48000.0, lv2BundlePath());
     ASSERT_TRUE(fx);
     const float controls[3] = {0.6f, 1.0f, 0.8f};
     for (std::uint32_t p = 0; p < 3; ++p)
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lv2UnconnectedInput,
 // Without both outputs a run has nowhere to write: it writes nothing and
 // moves neither the instance nor the counters.
 TEST_F(Lv2Glue, UnconnectedOutputRunsNothing) {
-    Lv2Instance fx(lv2.descriptor(), 44100.0);
+    Lv2Instance fx(lv2.descriptor(), 44100.0, lv2BundlePath());
     ASSERT_TRUE(fx);
     Stereo<float> out{std::vector<float>(kFrames), std::vector<float>(kFrames, kPattern)};
     fx.connect(lv2::kPortInLeft, input.left.data());
@@ -313,7 +313,7 @@ TEST_F(Lv2Glue, ActivateStartsTheInstanceOver) {
     renderVst(vst, 44100.0f, input, blocks);
     const Stereo<float> expected = renderVst(vst, 44100.0f, input, blocks);
 
-    Lv2Instance fx(lv2.descriptor(), 44100.0);
+    Lv2Instance fx(lv2.descriptor(), 44100.0, lv2BundlePath());
     ASSERT_TRUE(fx);
     const float strength = 0.7f;
     Stereo<float> out{std::vector<float>(kFrames), std::vector<float>(kFrames)};

@@ -3,13 +3,13 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 
-add_library(mellix_lv2_test_support STATIC support/lv2_plugin.cpp support/stereo_render.cpp)
-target_include_directories(mellix_lv2_test_support PUBLIC ${MELLIX_LV2_INCLUDE_DIR})
+add_library(mellix_lv2_test_support STATIC support/lv2_module_paths.cpp support/stereo_render.cpp)
 target_compile_definitions(mellix_lv2_test_support PRIVATE
   MELLIX_LV2_BUNDLE_PATH="${MELLIX_LV2_BUNDLE_DIR}/"
-  MELLIX_LV2_MODULE_PATH="$<TARGET_FILE:mellix_lv2>")
-target_link_libraries(mellix_lv2_test_support PUBLIC mellix_test_support mellix_lv2_ports)
-add_dependencies(mellix_lv2_test_support mellix_lv2)
+  MELLIX_LV2_MODULE_PATH="$<TARGET_FILE:mellix_lv2_module>")
+target_link_libraries(mellix_lv2_test_support PUBLIC mellix_test_support mellix_hosting_lv2
+                                                     mellix_lv2_ports)
+add_dependencies(mellix_lv2_test_support mellix_lv2_module)
 mellix_warnings(mellix_lv2_test_support)
 
 mellix_add_gtest(mellix_lv2_glue_tests
@@ -22,9 +22,6 @@ find_program(MELLIX_SORD_VALIDATE sord_validate)
 find_program(MELLIX_LV2INFO lv2info)
 find_program(MELLIX_LV2APPLY lv2apply)
 find_program(MELLIX_LV2_VALIDATE lv2_validate)
-find_path(MELLIX_LV2_SCHEMA_DIR core.lv2/lv2core.ttl
-  PATHS /usr/lib/lv2 /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/lv2 /usr/local/lib/lv2
-  NO_DEFAULT_PATH)
 
 # lv2apply is not built with sanitizers: under them, it needs their runtime
 # preloaded to load the instrumented module.
@@ -42,7 +39,7 @@ target_compile_definitions(mellix_lv2_tools_tests PRIVATE
   MELLIX_SORD_VALIDATE="${MELLIX_SORD_VALIDATE}"
   MELLIX_LV2INFO="${MELLIX_LV2INFO}"
   MELLIX_LV2APPLY="${MELLIX_LV2APPLY}"
-  MELLIX_LV2_SCHEMA_DIR="${MELLIX_LV2_SCHEMA_DIR}"
+  MELLIX_LV2_VOCABULARY_DIR="${MELLIX_LV2_VOCABULARY_DIR}"
   MELLIX_LV2_SEARCH_DIR="${CMAKE_BINARY_DIR}/lv2"
   MELLIX_SANITIZER_PRELOAD="${sanitizer_preload}")
 
@@ -51,14 +48,14 @@ add_test(NAME Lv2Install.BundleLandsInTheLv2Directory
           -DSTAGE_DIR=${CMAKE_CURRENT_BINARY_DIR}/lv2_install_stage
           -DLV2_DIR=${MELLIX_INSTALL_LV2_DIR_FULL} -DLV2INFO=${MELLIX_LV2INFO}
           -DGOLDEN_TTL=${PROJECT_SOURCE_DIR}/tests/golden/mellix.ttl
-          -DGOLDEN_DIR=${PROJECT_SOURCE_DIR}/tests/golden/lv2
+          -DGOLDEN_DIR=${PROJECT_SOURCE_DIR}/tests/golden/lv2 -DTABLE=${MELLIX_PRESET_TABLE}
           -DLV2_VALIDATE=${MELLIX_LV2_VALIDATE}
           -DREQUIRE_TOOLS=${mellix_required}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/lv2_install_check.cmake)
 
 # The module again with allocation counting and fault injection, and the
 # allocation tests over its entry points.
-mellix_add_alloc_hooks_module(mellix_lv2_allochooks mellix_lv2 ENTRIES lv2_descriptor)
+mellix_add_alloc_hooks_module(mellix_lv2_allochooks mellix_lv2_module ENTRIES lv2_descriptor)
 
 mellix_add_gtest(mellix_lv2_allocation_tests
   SOURCES lv2_allocation_test.cpp

@@ -1,22 +1,26 @@
-// The format-neutral model: the state codec every format saves, the
-// parameter store, reset, and the cutting of a block at parameter changes
-// that CLAP and VST3 rely on for sample accuracy.
+// The format-neutral model: the state codec every format saves, the value
+// policy for what hosts send, the parameter store, reset, and the cutting of a
+// block at parameter changes that CLAP and VST3 rely on for sample accuracy.
 #include "dsp/guard_noise.h"
 #include "dsp/processor.h"
 #include "formats/common/split_block.h"
+#include "model/display.h"
 #include "model/identity.h"
 #include "model/processor.h"
 #include "model/state_codec.h"
+#include "model/value_policy.h"
 #include "support/dsp_blocks.h"
 #include "support/same_bits.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace mellix {
@@ -76,6 +80,68 @@ TEST(StateCodec, ShortOrMissingBlocksRestoreNothingAndLongerOnesTheirFirstTwelve
     const auto values = decodeState(longer.data(), longer.size());
     ASSERT_TRUE(values);
     EXPECT_EQ(*values, (ParameterValues{0.1f, 0.2f, 0.3f}));
+}
+
+struct RateCase {
+    double sent;
+    std::optional<float> usable; // none: refused, and processed at the fallback rate
+};
+
+TEST(ValuePolicy, SampleRatesAreFloatsAndImpossibleOnesRefused) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const RateCase cases[] = {
+        {44100.0, 44100.0f},
+        {48000.0, 48000.0f},
+        {44100.3, 44100.3f},
+        {1e-30, 1e-30f},
+        {3e38, 3e38f},
+        {static_cast<double>(FLT_MAX), FLT_MAX},
+        {0.0, std::nullopt},
+        {-0.0, std::nullopt},
+        {-48000.0, std::nullopt},
+        {1e-300, std::nullopt}, // zero as a float
+        {1e300, std::nullopt},  // infinite as a float
+        {kInfinity, std::nullopt},
+        {-kInfinity, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+    };
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(c.sent);
+        EXPECT_EQ(usableSampleRate(c.sent), c.usable);
+        EXPECT_EQ(processingSampleRate(c.sent), c.usable.value_or(44100.0f));
+    }
+}
+
+// Every row shows its value as the stored float's eight characters and reads
+// them back held to its range; an index outside the table shows and reads
+// nothing.
+TEST(ParameterText, EveryRowFollowsItsDisplayRule) {
+    struct Shown {
+        double value;
+        const char* text;
+    };
+    const Shown shown[] = {{0.0, "0.000000"},   {0.7f, "0.699999"}, {1.5, "1.500000"},
+                           {-0.25, "-0.25000"}, {kNaN, "0.000000"}, {1e300, "Huge!"},
+                           {-1e300, "Huge!"},   {0.7, "0.699999"}};
+    struct Read {
+        const char* text;
+        std::optional<float> value;
+    };
+    const Read read[] = {{"0.5", 0.5f},      {" 0.25 ", 0.25f},       {"1.5", 1.0f},
+                         {"-3", 0.0f},       {"nan", std::nullopt},   {"Huge!", std::nullopt},
+                         {"", std::nullopt}, {"0.5 dB", std::nullopt}};
+    for (std::int32_t index = 0; index < kNumParameters; ++index) {
+        ASSERT_EQ(kParameters[static_cast<std::size_t>(index)].display,
+                  DisplayRule::normalisedNumber);
+        for (const Shown& c : shown)
+            EXPECT_STREQ(parameterDisplay(index, c.value).data(), c.text) << c.value;
+        for (const Read& c : read)
+            EXPECT_EQ(parameterFromText(index, c.text), c.value) << "'" << c.text << "'";
+    }
+    for (std::int32_t index : {std::int32_t{-1}, std::int32_t{kNumParameters}}) {
+        EXPECT_EQ(parameterDisplay(index, 0.5), (std::array<char, kDisplayChars + 1>{}));
+        EXPECT_EQ(parameterFromText(index, "0.5"), std::nullopt);
+    }
 }
 
 TEST(Processor, StartsAtTheTableDefaultsAndStoresValuesBitForBit) {

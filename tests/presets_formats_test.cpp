@@ -2,16 +2,14 @@
 // the LV2 preset through lilv, CLAP through preset discovery and preset-load,
 // VST3 through its .vstpreset file, VST 2.4 through its .fxp. Each must end
 // in the same 12-byte state, the one the model's table encodes.
+#include "abi/bytes/byte_order.h"
 #include "abi/clap/preset_discovery.h"
 #include "abi/clap/preset_load.h"
+#include "abi/presets/fx_preset.h"
 #include "model/identity.h"
 #include "model/presets.h"
 #include "model/state_codec.h"
-#include "support/clap_host.h"
-#include "support/plugin_library.h"
-#include "support/test_host.h"
-#include "support/vst3_host_objects.h"
-#include "support/vst3_plugin.h"
+#include "support/hosts.h"
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
@@ -22,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,16 +39,10 @@ Bytes readFile(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::uint64_t little(const Bytes& b, std::size_t at, int size) {
-    std::uint64_t v = 0;
-    for (int i = size - 1; i >= 0; --i)
-        v = (v << 8) | b.at(at + i);
-    return v;
-}
-
-std::uint32_t big32(const Bytes& b, std::size_t at) {
-    return std::uint32_t(b.at(at)) << 24 | std::uint32_t(b.at(at + 1)) << 16 |
-           std::uint32_t(b.at(at + 2)) << 8 | b.at(at + 3);
+template <typename T> std::uint64_t little(const Bytes& b, std::size_t at) {
+    if (at > b.size() || b.size() - at < sizeof(T))
+        throw std::out_of_range("a field past the end of the file");
+    return abi::loadLittleEndian<T>(b.data() + at);
 }
 
 std::string text(const Bytes& b, std::size_t at, std::size_t size) {
@@ -292,7 +285,7 @@ struct PresetHost {
 };
 
 TEST_P(PresetFormats, ClapPresetThroughDiscoveryAndPresetLoad) {
-    ClapModule module;
+    ClapModule module{clapPluginPath()};
     ASSERT_TRUE(module.loaded()) << module.error();
     for (const char* id :
          {CLAP_PRESET_DISCOVERY_FACTORY_ID, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT}) {
@@ -349,20 +342,21 @@ TEST_P(PresetFormats, Vst3PresetFile) {
         readFile(std::string(MELLIX_VST3_PRESET_DIR) + "/" + preset().name + ".vstpreset");
     ASSERT_EQ(file.size(), 88u);
     EXPECT_EQ(text(file, 0, 4), "VST3");
-    EXPECT_EQ(little(file, 4, 4), 1u);
+    EXPECT_EQ(little<std::uint32_t>(file, 4), 1u);
     EXPECT_EQ(text(file, 8, 32), kVst3ClassIdText);
-    const std::size_t list = little(file, 40, 8);
+    const std::size_t list = little<std::uint64_t>(file, 40);
     ASSERT_LE(list + 28, file.size());
     EXPECT_EQ(text(file, list, 4), "List");
-    ASSERT_EQ(little(file, list + 4, 4), 1u);
+    ASSERT_EQ(little<std::uint32_t>(file, list + 4), 1u);
     EXPECT_EQ(text(file, list + 8, 4), "Comp");
-    const std::size_t offset = little(file, list + 12, 8), size = little(file, list + 20, 8);
+    const std::size_t offset = little<std::uint64_t>(file, list + 12),
+                      size = little<std::uint64_t>(file, list + 20);
     ASSERT_LE(offset + size, list);
     const Bytes comp(file.begin() + offset, file.begin() + offset + size);
 
-    vst3::Vst3Module module;
+    vst3::Vst3Module module{vst3::vst3PluginPath()};
     ASSERT_TRUE(module.loaded()) << module.error();
-    vst3::Vst3Plugin plugin(module);
+    vst3::Vst3Instance plugin(module);
     ASSERT_TRUE(plugin);
     ASSERT_EQ(plugin.restore(comp), vst3::kResultOk);
     vst3::MemoryStream controllerStream(comp);
@@ -373,23 +367,24 @@ TEST_P(PresetFormats, Vst3PresetFile) {
                   preset().values[std::size_t(i)]);
 }
 
-// --- VST 2.4: the .fxp's big-endian header, then its chunk as a host hands
-// it over, a program chunk (index 1); the plug-in keeps no programs.
+// --- VST 2.4: the .fxp read by the codec that checks its every field, then
+// its chunk as a host hands it over, a program chunk (index 1); the plug-in
+// keeps no programs.
 
 TEST_P(PresetFormats, Vst2ProgramFile) {
     const Bytes file = readFile(std::string(MELLIX_VST2_PRESET_DIR) + "/" + preset().name + ".fxp");
     ASSERT_EQ(file.size(), 72u);
-    EXPECT_EQ(text(file, 0, 4), "CcnK");
-    EXPECT_EQ(big32(file, 4), file.size() - 8);
-    EXPECT_EQ(text(file, 8, 4), "FPCh");
-    EXPECT_EQ(big32(file, 12), 1u);
-    EXPECT_EQ(big32(file, 16), std::uint32_t(kVst2UniqueId));
-    EXPECT_EQ(big32(file, 20), std::uint32_t(kVendorVersion));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 28)), preset().name);
-    ASSERT_EQ(big32(file, 56), 12u);
-    const Bytes chunk(file.begin() + 60, file.end());
+    const abi::FxPreset fxp = abi::readFxPreset(file);
+    EXPECT_EQ(fxp.kind, abi::FxKind::ProgramChunk);
+    EXPECT_EQ(fxp.formatVersion, 1);
+    EXPECT_EQ(fxp.fxId, kVst2UniqueId);
+    EXPECT_EQ(fxp.fxVersion, kVendorVersion);
+    EXPECT_EQ(fxp.chunkCount, kNumParameters);
+    EXPECT_EQ(fxp.program.name, preset().name);
+    const Bytes chunk(fxp.chunk.begin(), fxp.chunk.end());
+    ASSERT_EQ(chunk.size(), 12u);
 
-    PluginLibrary library(pluginPath());
+    Vst2Module library(pluginPath());
     ASSERT_TRUE(library.loaded()) << library.error();
     Instance instance(library.entry());
     ASSERT_TRUE(instance);

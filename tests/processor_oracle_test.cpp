@@ -3,9 +3,9 @@
 // block sizes around the loop's boundaries, both paths, in place, NaN and
 // infinite samples), first on dsp::processBlock, then through the loaded
 // plug-in's AEffect record.
+#include "support/hosts.h"
 #include "support/random_session.h"
 #include "support/reference_processor.h"
-#include "support/test_host.h"
 
 #include "dsp/processor.h"
 
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, ProcessBlockMatchesReference,
 // test runs in a fresh process, so the module's counters start from their
 // load values, as the reference's do.
 TEST(PluginMatchesReference, BitForBitThroughTheRecord) {
-    PluginLibrary library(pluginPath());
+    Vst2Module library(pluginPath());
     ASSERT_TRUE(library.loaded()) << library.error();
     Instance instance(library.entry());
     ASSERT_TRUE(instance);

@@ -1,7 +1,7 @@
 // Memory through the allocation-counting build of the VST3 binary: failing
 // each creation step, and no allocation at all once an instance runs.
 #include "support/alloc_hooks.h"
-#include "support/vst3_plugin.h"
+#include "support/hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ class Vst3Allocation : public ::testing::Test {
 TEST_F(Vst3Allocation, FailingEachCreationStepGivesOutOfMemoryAndHoldsNothing) {
     const std::int64_t baseline = hooks->liveBlocks.load();
     const std::int64_t before = hooks->allocations.load();
-    { Vst3Plugin probe(module); }
+    { Vst3Instance probe(module); }
     const std::int64_t steps = hooks->allocations.load() - before;
     ASSERT_GE(steps, 1);
     EXPECT_EQ(hooks->liveBlocks.load(), baseline);
@@ -52,7 +52,7 @@ TEST_F(Vst3Allocation, FailingEachCreationStepGivesOutOfMemoryAndHoldsNothing) {
 TEST_F(Vst3Allocation, CreatingAndReleasingManyInstancesHoldsNothing) {
     const std::int64_t baseline = hooks->liveBlocks.load();
     for (int i = 0; i < 2000; ++i) {
-        Vst3Plugin plugin(module);
+        Vst3Instance plugin(module);
         ASSERT_TRUE(plugin);
     }
     EXPECT_EQ(hooks->liveBlocks.load(), baseline);
@@ -61,7 +61,7 @@ TEST_F(Vst3Allocation, CreatingAndReleasingManyInstancesHoldsNothing) {
 // Everything a host may call on its audio thread, with every allocation
 // failing: nothing may even try.
 TEST_F(Vst3Allocation, ProcessingAllocatesNothing) {
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     ASSERT_TRUE(plugin);
     plugin.start(48000.0);
     std::vector<float> l(4096, 0.3f), r(4096, -0.3f);

@@ -6,7 +6,7 @@
 #include "formats/vst3/class_info.h"
 #include "formats/vst3/factory.h"
 #include "formats/vst3/mellix_vst3.h"
-#include "support/vst3_host_objects.h"
+#include "support/hosts.h"
 
 #include "dsp/guard_noise.h"
 

@@ -3,8 +3,11 @@
 // stream a host uses, VST 2.4 presets included.
 #include "support/vst3_fixture.h"
 
+#include "abi/bytes/byte_order.h"
+#include "abi/presets/fx_preset.h"
 #include "model/display.h"
 #include "model/state_codec.h"
+#include "model/value_policy.h"
 
 #include <cmath>
 #include <limits>
@@ -43,7 +46,7 @@ std::vector<unsigned char> bytesOf(const ParameterValues& values) {
 }
 
 TEST_F(Vst3Controller, ParametersComeFromTheTable) {
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     ASSERT_TRUE(plugin);
     ASSERT_EQ(plugin.controller->getParameterCount(), 3);
     const char* titles[] = {"Mellix", "Output", "Dry/Wet"};
@@ -70,7 +73,7 @@ TEST_F(Vst3Controller, ParametersComeFromTheTable) {
 }
 
 TEST_F(Vst3Controller, DisplayAndTypedTextAreInverses) {
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     const double values[] = {0.0, 1.0, 0.5, 0.7, 2.0 / 3.0, 0.123456, 0.999999, 1e-7, 0.3};
     for (ParamID id = 0; id < 3; ++id)
         for (double value : values) {
@@ -117,7 +120,7 @@ TEST_F(Vst3Controller, DisplayAndTypedTextAreInverses) {
 }
 
 TEST_F(Vst3Controller, PlainValuesAreTheNormalisedOnes) {
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     IEditController* c = plugin.controller;
     for (ParamID id = 0; id < 3; ++id)
         for (double v : {0.0, 0.25, 0.30000001192092896, 1.0}) {
@@ -134,7 +137,7 @@ TEST_F(Vst3Controller, PlainValuesAreTheNormalisedOnes) {
 // The controller's values are what the host shows; the audio changes only
 // through the processing call's queues or a restore.
 TEST_F(Vst3Controller, SetParamNormalizedChangesTheShownValueOnly) {
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     IEditController* c = plugin.controller;
     EXPECT_EQ(c->setParamNormalized(0, 0.30000001192092896), kResultOk);
     EXPECT_EQ(c->getParamNormalized(0), 0.30000001192092896);
@@ -152,7 +155,7 @@ TEST_F(Vst3Controller, SetParamNormalizedChangesTheShownValueOnly) {
 }
 
 TEST_F(Vst3State, ANewInstanceSavesTheDefaultChunk) {
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     const std::vector<unsigned char> expected = {0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F};
     EXPECT_EQ(plugin.state(), expected);
     // Written where the stream stands, after what the host put before it.
@@ -170,7 +173,7 @@ TEST_F(Vst3State, RandomStatesRoundTripIntoNewInstances) {
         for (float& v : values)
             v = rng() % 5 == 0 ? static_cast<float>(rng() % 2)
                                : static_cast<float>(rng()) / 4294967295.0f;
-        Vst3Plugin source(module);
+        Vst3Instance source(module);
         ParamChanges queues;
         for (ParamID id = 0; id < 3; ++id)
             queues.add(id, 0, values[id]);
@@ -180,7 +183,7 @@ TEST_F(Vst3State, RandomStatesRoundTripIntoNewInstances) {
 
         // A stream that moves one byte per read, inside a larger blob.
         const auto blob = insideBlob(saved, 17, 9);
-        Vst3Plugin target(module);
+        Vst3Instance target(module);
         MemoryStream component(blob, 17, 1);
         ASSERT_EQ(target.component->setState(&component), kResultOk);
         EXPECT_EQ(component.where(), 29);
@@ -195,7 +198,7 @@ TEST_F(Vst3State, RandomStatesRoundTripIntoNewInstances) {
 }
 
 TEST_F(Vst3State, ShortStreamsAreRefusedWithNothingChanged) {
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     const auto before = bytesOf({0.25f, 0.5f, 0.75f});
     ASSERT_EQ(plugin.restore(before), kResultOk);
     for (std::size_t size : {0u, 1u, 4u, 11u}) {
@@ -213,8 +216,9 @@ TEST_F(Vst3State, ShortStreamsAreRefusedWithNothingChanged) {
     EXPECT_EQ(plugin.controller->setState(nullptr), kInvalidArgument);
 }
 
-// 1 MiB of noise: exactly 12 bytes are read and taken as a chunk (values held
-// to 0..1, as a VST 2.4 chunk restore does); nothing else is touched.
+// 1 MiB of noise: exactly 12 bytes are read and restored as the model
+// restores a state (held to 0..1, a NaN keeping the value before); nothing
+// else is touched.
 TEST_F(Vst3State, ALargeRandomBlobIsReadOnlyTwelveBytesDeep) {
     std::mt19937 rng(8);
     for (int round = 0; round < 20; ++round) {
@@ -223,61 +227,42 @@ TEST_F(Vst3State, ALargeRandomBlobIsReadOnlyTwelveBytesDeep) {
             b = static_cast<unsigned char>(rng());
         if (blob[0] == 'C')
             blob[0] = 'c';
-        Vst3Plugin plugin(module);
+        Vst3Instance plugin(module);
         MemoryStream stream(blob);
         const tresult result = plugin.component->setState(&stream);
         EXPECT_EQ(result, kResultOk);
         EXPECT_EQ(stream.where(), 12);
-        const auto decoded = decodeState(blob.data(), 12);
-        ASSERT_TRUE(decoded);
-        EXPECT_EQ(plugin.state(), bytesOf(*decoded));
+        const auto restored = restoreState(blob.data(), 12, defaultParameterValues());
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(plugin.state(), bytesOf(*restored));
         for (float v : valuesOf(plugin.state()))
-            EXPECT_TRUE(std::isnan(v) || (v >= 0.0f && v <= 1.0f)) << v;
+            EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << v;
         std::vector<float> l(128, 0.5f), r(128, 0.5f);
         plugin.start(44100.0);
         EXPECT_EQ(plugin.process<float>(l.data(), r.data(), l.data(), r.data(), 128), kResultOk);
     }
 }
 
-void putBig(std::vector<unsigned char>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-std::uint32_t code(const char* text) {
-    return (std::uint32_t(static_cast<unsigned char>(text[0])) << 24) |
-           (std::uint32_t(static_cast<unsigned char>(text[1])) << 16) |
-           (std::uint32_t(static_cast<unsigned char>(text[2])) << 8) |
-           std::uint32_t(static_cast<unsigned char>(text[3]));
-}
-
-// A VST 2.4 preset file in chunk form: an fxp program or an fxb bank.
+// A VST 2.4 preset file in chunk form: an fxp program or an fxb bank; a
+// magic given replaces the form's in the header, the body kept.
 std::vector<unsigned char> presetFile(bool bank, const std::vector<unsigned char>& chunk,
-                                      std::uint32_t fxId = 0x6D656C6C,
-                                      const char* fxMagic = nullptr) {
-    std::vector<unsigned char> body;
-    putBig(body, code(fxMagic != nullptr ? fxMagic : (bank ? "FBCh" : "FPCh")));
-    putBig(body, bank ? 2 : 1);
-    putBig(body, fxId);
-    putBig(body, 1000);
-    putBig(body, bank ? 0 : 3);
-    if (bank) {
-        body.insert(body.end(), 128, 0);
-    } else {
-        const char name[28] = "Gentle";
-        body.insert(body.end(), name, name + 28);
-    }
-    putBig(body, static_cast<std::uint32_t>(chunk.size()));
-    body.insert(body.end(), chunk.begin(), chunk.end());
-    std::vector<unsigned char> file;
-    putBig(file, code("CcnK"));
-    putBig(file, static_cast<std::uint32_t>(body.size()));
-    file.insert(file.end(), body.begin(), body.end());
+                                      std::int32_t fxId = 0x6D656C6C, std::uint32_t fxMagic = 0) {
+    abi::FxPreset preset;
+    preset.kind = bank ? abi::FxKind::BankChunk : abi::FxKind::ProgramChunk;
+    preset.fxId = fxId;
+    preset.fxVersion = 1000;
+    preset.formatVersion = bank ? 2 : 1;
+    preset.chunkCount = bank ? 0 : 3;
+    preset.program.name = bank ? "" : "Gentle";
+    preset.chunk = chunk;
+    std::vector<unsigned char> file = abi::writeFxPreset(preset);
+    if (fxMagic != 0)
+        abi::storeBigEndian(fxMagic, file.data() + abi::fxp::kFxMagicAt);
     return file;
 }
 
-TEST_F(Vst3State, Vst2PresetStreamsApplyTheirChunkAsVst2Does) {
-    // Out-of-range values are held as the VST 2.4 chunk restore holds them.
+TEST_F(Vst3State, Vst2PresetStreamsApplyTheirChunkByTheValuePolicy) {
+    // Out-of-range values are held to the range, as any restored state is.
     const std::vector<ParameterValues> chunks = {
         {0.25f, 0.5f, 0.75f}, {-0.5f, 1.5f, 0.3f}, {1.0f, 0.0f, -0.0f}};
     for (bool bank : {false, true})
@@ -291,7 +276,7 @@ TEST_F(Vst3State, Vst2PresetStreamsApplyTheirChunkAsVst2Does) {
             const auto expected = vst2.chunk();
 
             const auto blob = insideBlob(file, 33, 5);
-            Vst3Plugin plugin(module);
+            Vst3Instance plugin(module);
             MemoryStream stream(blob, 33, 1);
             ASSERT_EQ(plugin.component->setState(&stream), kResultOk);
             EXPECT_EQ(plugin.state(), expected);
@@ -303,7 +288,7 @@ TEST_F(Vst3State, Vst2PresetStreamsApplyTheirChunkAsVst2Does) {
     // A longer chunk: its first 12 bytes count, as for VST 2.4.
     auto longer = bytesOf({0.1f, 0.2f, 0.3f});
     longer.insert(longer.end(), 20, 0x7F);
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     ASSERT_EQ(plugin.restore(presetFile(false, longer)), kResultOk);
     EXPECT_EQ(plugin.state(), bytesOf({0.1f, 0.2f, 0.3f}));
 }
@@ -317,8 +302,8 @@ TEST_F(Vst3State, OtherPresetFilesAreRefusedWithNothingChanged) {
     const std::pair<const char*, std::vector<unsigned char>> files[] = {
         {"another plug-in's program", presetFile(false, chunk, 0x41424344)},
         {"another plug-in's bank", presetFile(true, chunk, 0x41424344)},
-        {"a parameter list", presetFile(false, chunk, 0x6D656C6C, "FxCk")},
-        {"a bank of parameter lists", presetFile(true, chunk, 0x6D656C6C, "FxBk")},
+        {"a parameter list", presetFile(false, chunk, 0x6D656C6C, abi::fxp::kProgramParams)},
+        {"a bank of parameter lists", presetFile(true, chunk, 0x6D656C6C, abi::fxp::kBankPrograms)},
         {"a chunk of 8 bytes", presetFile(false, {1, 2, 3, 4, 5, 6, 7, 8})},
         {"a truncated program", truncated},
         {"a truncated bank header", bankHeaderOnly},
@@ -326,7 +311,7 @@ TEST_F(Vst3State, OtherPresetFilesAreRefusedWithNothingChanged) {
     };
     for (const auto& [name, file] : files) {
         SCOPED_TRACE(name);
-        Vst3Plugin plugin(module);
+        Vst3Instance plugin(module);
         MemoryStream stream(file, 0, 3);
         EXPECT_EQ(plugin.component->setState(&stream), kResultFalse);
         EXPECT_EQ(plugin.state(), bytesOf(defaultParameterValues()));
@@ -338,7 +323,7 @@ TEST_F(Vst3State, OtherPresetFilesAreRefusedWithNothingChanged) {
 // controller, then the controller's own (empty) state. Values the processor
 // got from queues but the controller never showed still come back.
 TEST_F(Vst3State, ControllerSideAgreesWithTheComponentSide) {
-    Vst3Plugin saved(module);
+    Vst3Instance saved(module);
     ParamChanges queues;
     queues.add(0, 0, 0.625);
     queues.add(2, 0, 0.125);
@@ -347,7 +332,7 @@ TEST_F(Vst3State, ControllerSideAgreesWithTheComponentSide) {
     MemoryStream controllerOut;
     ASSERT_EQ(saved.controller->getState(&controllerOut), kResultOk);
 
-    Vst3Plugin loaded(module);
+    Vst3Instance loaded(module);
     MemoryStream a(component), b(component), c(controllerOut.data());
     ASSERT_EQ(loaded.component->setState(&a), kResultOk);
     ASSERT_EQ(loaded.controller->setComponentState(&b), kResultOk);

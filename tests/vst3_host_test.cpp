@@ -173,7 +173,7 @@ TEST_F(Vst3Host, OneObjectAnswersForEveryInterfaceItImplements) {
 }
 
 TEST_F(Vst3Host, InitializeAndTerminateMayComeTwiceAndAgain) {
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     ASSERT_TRUE(plugin);
     EXPECT_NE(plugin.component->getControllerClassId(nullptr), kResultOk);
     TUID none{};
@@ -194,7 +194,7 @@ TEST_F(Vst3Host, InitializeAndTerminateMayComeTwiceAndAgain) {
 }
 
 TEST_F(Vst3Host, BusesAreOneStereoMainBusEachWay) {
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     ASSERT_TRUE(plugin);
     IComponent* c = plugin.component;
     EXPECT_EQ(c->getBusCount(kAudio, kInput), 1);
@@ -229,7 +229,7 @@ TEST_F(Vst3Host, BusesAreOneStereoMainBusEachWay) {
 }
 
 TEST_F(Vst3Host, OnlyStereoInAndOutIsAccepted) {
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     ASSERT_TRUE(plugin);
     struct Case {
         std::vector<SpeakerArrangement> ins, outs;
@@ -292,7 +292,7 @@ TEST_F(Vst3Host, LifecycleCallsAreSafeInEveryOrderHostsUse) {
     };
     for (std::size_t n = 0; n < orders.size(); ++n) {
         SCOPED_TRACE("order " + std::to_string(n));
-        Vst3Plugin plugin(module);
+        Vst3Instance plugin(module);
         ASSERT_TRUE(plugin);
         std::vector<float> l(256), r(256);
         for (Step step : orders[n]) {
@@ -332,7 +332,7 @@ TEST_F(Vst3Host, LifecycleCallsAreSafeInEveryOrderHostsUse) {
         EXPECT_EQ(plugin.state().size(), 12u);
     }
     ProcessSetup bad{kRealtime, 2, 512, 44100.0};
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     EXPECT_EQ(plugin.processor->setupProcessing(&bad), kInvalidArgument);
     EXPECT_EQ(plugin.processor->setupProcessing(nullptr), kInvalidArgument);
 }

@@ -28,12 +28,12 @@ Blocks randomBlocks(std::uint32_t seed) {
 }
 
 template <typename Sample>
-void expectSameAsVst2(const PluginLibrary& reference, const Vst3Module& module, double rate,
+void expectSameAsVst2(const Vst2Module& reference, const Vst3Module& module, double rate,
                       const Blocks& blocks, std::size_t frames, const std::vector<Change>& changes,
                       bool inPlace = false) {
     const auto input = noiseSignal<Sample>(frames, 7);
     const auto expected = renderVst2(reference, rate, input, blocks, changes);
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     ASSERT_TRUE(plugin);
     plugin.start(rate, sizeof(Sample) == 4 ? kSample32 : kSample64);
     const auto actual = renderVst3(plugin, input, blocks, changes, inPlace);
@@ -100,7 +100,7 @@ TEST_F(Vst3Process, PointsOutOfRangeAreHeldAndNaNKeepsTheValue) {
         {800, kParamStrength, -0.0}, {900, kParamDryWet, 0.25},  {1000, kParamStrength, 0.3}};
     expectSameAsVst2<float>(reference, module, 44100.0, {256}, 1500, changes);
 
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     ParamChanges queues;
     queues.add(kParamStrength, 0, 0.5);
     queues.add(kParamStrength, 3, nan);
@@ -118,7 +118,7 @@ TEST_F(Vst3Process, PointsOutOfRangeAreHeldAndNaNKeepsTheValue) {
 // Queues for ids Mellix does not have are ignored, and of two queues for one
 // id only the first counts; points past the block apply at its end.
 TEST_F(Vst3Process, StrayQueuesAndPointsGetDefinedAnswers) {
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     plugin.start(44100.0);
     ParamChanges queues;
     queues.add(7, 0, 0.9);
@@ -142,7 +142,7 @@ TEST_F(Vst3Process, ZeroFramesFlushTheChangesAndProcessNothing) {
     const auto input = noiseSignal<float>(2048, 11);
     // Reference: values set, then the blocks; the flush must not move any state.
     const auto expected = renderVst2(reference, 48000.0, input, {512}, startValues(0.9, 0.5, 0.8));
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     plugin.start(48000.0);
     ParamChanges queues;
     for (const Change& c : startValues(0.9, 0.5, 0.8))
@@ -184,7 +184,7 @@ template <typename Sample> bool isMarker(Sample x) {
 
 template <typename Sample> void checkWritesExactlyTheBlock(const Vst3Module& module) {
     constexpr std::size_t kGuard = 32;
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     plugin.start(44100.0, sizeof(Sample) == 4 ? kSample32 : kSample64);
     std::mt19937 rng(5);
     for (std::int32_t frames : {1, 17, 2027, 8192, 3, 4097}) {
@@ -213,7 +213,7 @@ TEST_F(Vst3Process, EveryOutputSampleIsWrittenAndNothingPastTheBlock) {
 }
 
 TEST_F(Vst3Process, RandomAudioAndParametersGiveNoNaNInfinityOrSubnormal) {
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     std::mt19937 rng(99);
     const double edges[] = {0.0, 1.0, 0.0, 1.0, std::nextafter(0.0, 1.0), std::nextafter(1.0, 0.0)};
     for (int sampleSize : {kSample32, kSample64}) {
@@ -255,7 +255,7 @@ TEST_F(Vst3Process, RandomAudioAndParametersGiveNoNaNInfinityOrSubnormal) {
 
 // Buffers a host may send that are not a plain stereo pair in and out.
 TEST_F(Vst3Process, OddBuffersGetDefinedAnswers) {
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     plugin.start(44100.0);
     std::vector<float> l(64, markerFloat()), r(64, markerFloat());
     std::vector<float> inL(64, 0.5f), inR(64, -0.5f);
@@ -321,7 +321,7 @@ TEST_F(Vst3Process, OddBuffersGetDefinedAnswers) {
 TEST_F(Vst3Process, MissingInputIsSilence) {
     Signal<float> zeros{std::vector<float>(3000), std::vector<float>(3000)};
     const auto expected = renderVst2(reference, 44100.0, zeros, {500}, startValues(1.0, 1.0, 1.0));
-    Vst3Plugin plugin(module);
+    Vst3Instance plugin(module);
     plugin.start(44100.0);
     ParamChanges queues;
     for (const Change& c : startValues(1.0, 1.0, 1.0))

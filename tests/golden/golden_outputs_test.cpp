@@ -2,7 +2,7 @@
 // script: bit for bit, except audio at strength above 0 on platforms whose
 // sine may differ, which stays within the bound of platform_tolerance.h.
 #include "golden_script.h"
-#include "support/plugin_library.h"
+#include "support/hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ void expectGoldenOutputs() {
     std::ifstream file(MELLIX_GOLDEN_FILE);
     ASSERT_TRUE(file) << "cannot read " << MELLIX_GOLDEN_FILE;
     const auto golden = read(file);
-    PluginLibrary library(pluginPath());
+    Vst2Module library(pluginPath());
     ASSERT_TRUE(library.loaded()) << library.error();
 
     const std::vector<Entry> entries = runScript(library.entry());

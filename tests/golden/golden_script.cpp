@@ -1,6 +1,7 @@
 #include "golden_script.h"
 
-#include "support/test_host.h"
+#include "abi/bytes/byte_order.h"
+#include "support/hosts.h"
 
 #include <algorithm>
 #include <array>
@@ -145,12 +146,8 @@ class Script {
     static std::vector<unsigned char> chunkOf(float a, float b, float c) {
         std::vector<unsigned char> bytes(12);
         const float values[3] = {a, b, c};
-        for (int v = 0; v < 3; ++v) {
-            const auto bits = static_cast<std::uint32_t>(bitsOf(values[v]));
-            for (int i = 0; i < 4; ++i)
-                bytes[static_cast<std::size_t>(4 * v + i)] =
-                    static_cast<unsigned char>(bits >> (8 * i));
-        }
+        for (std::size_t v = 0; v < 3; ++v)
+            abi::storeLittleEndianFloat(values[v], bytes.data() + 4 * v);
         return bytes;
     }
 

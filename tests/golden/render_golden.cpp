@@ -2,12 +2,12 @@
 // Regenerate the Linux values after a deliberate change of behaviour:
 //   build/default/tests/golden/mellix_render_golden > tests/golden/linux_outputs.txt
 #include "golden_script.h"
-#include "support/plugin_library.h"
+#include "support/hosts.h"
 
 #include <iostream>
 
 int main() {
-    mellix::test::PluginLibrary library(mellix::test::pluginPath());
+    mellix::test::Vst2Module library(mellix::test::pluginPath());
     if (!library.loaded()) {
         std::cerr << library.error() << '\n';
         return 1;

@@ -21,7 +21,7 @@ using MellixAllocHooksProc = MellixAllocHooks* (*)();
 inline constexpr const char kAllocHooksSymbol[] = "mellixAllocHooks";
 
 // The counters of a loaded test module (anything with symbol(name), such as
-// PluginLibrary), or null where it has none.
+// Vst2Module), or null where it has none.
 template <typename Library> MellixAllocHooks* allocHooksOf(const Library& library) {
     auto proc = reinterpret_cast<MellixAllocHooksProc>(library.symbol(kAllocHooksSymbol));
     return proc != nullptr ? proc() : nullptr;

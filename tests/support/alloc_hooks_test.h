@@ -1,6 +1,6 @@
 // A GoogleTest fixture over a test module built with the allocation hooks
 // (alloc_hooks.cmake): loads it, takes its counters and never leaves a fault
-// armed. Module is the format's loader (PluginLibrary, Lv2Module, ...).
+// armed. Module is the format's loader (Vst2Module, Lv2Module, ...).
 #pragma once
 
 #include "support/alloc_hooks.h"

@@ -2,8 +2,8 @@
 // and a test host to create instances with.
 #pragma once
 
-#include "support/clap_host.h"
 #include "support/clap_reference.h"
+#include "support/hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ class ClapTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(module.loaded()) << module.error(); }
 
-    ClapModule module;
+    ClapModule module{clapPluginPath()};
     ClapTestHost host;
 };
 

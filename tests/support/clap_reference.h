@@ -5,7 +5,7 @@
 #pragma once
 
 #include "abi/clap/abi.h"
-#include "support/test_host.h"
+#include "support/hosts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +73,7 @@ class Vst2Reference {
     }
 
   private:
-    PluginLibrary library{pluginPath()};
+    Vst2Module library{pluginPath()};
     Instance fx{library.entry()};
 };
 

@@ -2,7 +2,7 @@
 // if the plug-in calls its host beyond the entry point's version query.
 #pragma once
 
-#include "test_host.h"
+#include "support/hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class HostTest : public ::testing::Test {
 
     VstPluginMainProc entry() const { return library.entry(); }
 
-    PluginLibrary library{pluginPath()};
+    Vst2Module library{pluginPath()};
 };
 
 } // namespace mellix::test

@@ -1,7 +1,7 @@
 #include "stereo_render.h"
 
 #include "formats/lv2/ports.h"
-#include "test_host.h"
+#include "support/hosts.h"
 
 #include <cmath>
 #include <cstring>
@@ -49,7 +49,7 @@ Stereo<float> testSignal(std::size_t frames, std::uint32_t seed) {
     return s;
 }
 
-Stereo<float> renderVst(const PluginLibrary& vst, float sampleRate, const Stereo<float>& input,
+Stereo<float> renderVst(const Vst2Module& vst, float sampleRate, const Stereo<float>& input,
                         const std::vector<Block>& blocks) {
     Instance fx(vst.entry());
     Stereo<float> out{std::vector<float>(input.left.size()),
@@ -75,7 +75,7 @@ Stereo<float> renderVst(const PluginLibrary& vst, float sampleRate, const Stereo
 
 Stereo<float> renderLv2(const Lv2Module& lv2, double sampleRate, const Stereo<float>& input,
                         const std::vector<Block>& blocks) {
-    Lv2Instance fx(lv2.descriptor(), sampleRate);
+    Lv2Instance fx(lv2.descriptor(), sampleRate, lv2BundlePath());
     Stereo<float> out{std::vector<float>(input.left.size()),
                       std::vector<float>(input.right.size())};
     if (!fx)

@@ -3,9 +3,9 @@
 // so that the two formats' outputs can be compared bit for bit.
 #pragma once
 
-#include "lv2_plugin.h"
-#include "plugin_library.h"
 #include "stereo.h"
+#include "support/hosts.h"
+#include "support/lv2_hosts.h"
 
 #include <cstdint>
 #include <string>
@@ -30,7 +30,7 @@ std::vector<Block> evenBlocks(std::size_t total, std::uint32_t frames, float str
 Stereo<float> testSignal(std::size_t frames, std::uint32_t seed);
 
 // Each render makes one fresh instance and sends it the blocks in order.
-Stereo<float> renderVst(const PluginLibrary& vst, float sampleRate, const Stereo<float>& input,
+Stereo<float> renderVst(const Vst2Module& vst, float sampleRate, const Stereo<float>& input,
                         const std::vector<Block>& blocks);
 Stereo<float> renderLv2(const Lv2Module& lv2, double sampleRate, const Stereo<float>& input,
                         const std::vector<Block>& blocks);

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "model/parameters.h"
-#include "test_host.h"
-#include "vst3_plugin.h"
+#include "support/hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +29,8 @@ class Vst3Test : public ::testing::Test {
     }
     void TearDown() override { EXPECT_EQ(hostLog().otherCalls.load(), 0); }
 
-    Vst3Module module;
-    PluginLibrary reference{pluginPath()};
+    Vst3Module module{vst3PluginPath()};
+    Vst2Module reference{pluginPath()};
 };
 
 inline std::string utf8Of(const char16* text, std::size_t units = 128) {

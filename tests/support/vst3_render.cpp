@@ -1,6 +1,6 @@
 #include "vst3_render.h"
 
-#include "test_host.h"
+#include "support/hosts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +50,7 @@ void processVst2(Instance& fx, const Signal<Sample>& in, Signal<Sample>& out, st
 } // namespace
 
 template <typename Sample>
-Signal<Sample> renderVst2(const PluginLibrary& vst2, double sampleRate, const Signal<Sample>& input,
+Signal<Sample> renderVst2(const Vst2Module& vst2, double sampleRate, const Signal<Sample>& input,
                           const Blocks& blocks, const std::vector<Change>& changes) {
     Instance fx(vst2.entry());
     const std::size_t total = input.left.size();
@@ -78,7 +78,7 @@ Signal<Sample> renderVst2(const PluginLibrary& vst2, double sampleRate, const Si
 }
 
 template <typename Sample>
-Signal<Sample> renderVst3(Vst3Plugin& plugin, const Signal<Sample>& input, const Blocks& blocks,
+Signal<Sample> renderVst3(Vst3Instance& plugin, const Signal<Sample>& input, const Blocks& blocks,
                           const std::vector<Change>& changes, bool inPlace) {
     const std::size_t total = input.left.size();
     Signal<Sample> out{std::vector<Sample>(total), std::vector<Sample>(total)};
@@ -108,13 +108,13 @@ Signal<Sample> renderVst3(Vst3Plugin& plugin, const Signal<Sample>& input, const
 
 template Signal<float> noiseSignal<float>(std::size_t, std::uint32_t);
 template Signal<double> noiseSignal<double>(std::size_t, std::uint32_t);
-template Signal<float> renderVst2<float>(const PluginLibrary&, double, const Signal<float>&,
+template Signal<float> renderVst2<float>(const Vst2Module&, double, const Signal<float>&,
                                          const Blocks&, const std::vector<Change>&);
-template Signal<double> renderVst2<double>(const PluginLibrary&, double, const Signal<double>&,
+template Signal<double> renderVst2<double>(const Vst2Module&, double, const Signal<double>&,
                                            const Blocks&, const std::vector<Change>&);
-template Signal<float> renderVst3<float>(Vst3Plugin&, const Signal<float>&, const Blocks&,
+template Signal<float> renderVst3<float>(Vst3Instance&, const Signal<float>&, const Blocks&,
                                          const std::vector<Change>&, bool);
-template Signal<double> renderVst3<double>(Vst3Plugin&, const Signal<double>&, const Blocks&,
+template Signal<double> renderVst3<double>(Vst3Instance&, const Signal<double>&, const Blocks&,
                                            const std::vector<Change>&, bool);
 
 } // namespace mellix::test::vst3

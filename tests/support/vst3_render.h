@@ -4,8 +4,7 @@
 // pieces), so the two can be compared bit for bit.
 #pragma once
 
-#include "plugin_library.h"
-#include "vst3_plugin.h"
+#include "support/hosts.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,13 +31,13 @@ template <typename Sample> Signal<Sample> noiseSignal(std::size_t frames, std::u
 
 // Fresh VST 2.4 instance: sample rate as float, switched on, then the blocks.
 template <typename Sample>
-Signal<Sample> renderVst2(const PluginLibrary& vst2, double sampleRate, const Signal<Sample>& input,
+Signal<Sample> renderVst2(const Vst2Module& vst2, double sampleRate, const Signal<Sample>& input,
                           const Blocks& blocks, const std::vector<Change>& changes);
 
 // A VST3 instance that start() has been called on; `inPlace` passes the
 // output buffers as inputs too, as Ardour does.
 template <typename Sample>
-Signal<Sample> renderVst3(Vst3Plugin& plugin, const Signal<Sample>& input, const Blocks& blocks,
+Signal<Sample> renderVst3(Vst3Instance& plugin, const Signal<Sample>& input, const Blocks& blocks,
                           const std::vector<Change>& changes, bool inPlace = false);
 
 } // namespace mellix::test::vst3

@@ -2,7 +2,7 @@
 // whole session (entry, dispatcher, parameters, both processing calls,
 // close) made from such a stack must work as from an aligned one.
 #include "misaligned_call.h"
-#include "support/test_host.h"
+#include "support/hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ class MisalignedStack : public ::testing::TestWithParam<std::uint32_t> {
             GetParam());
     }
 
-    PluginLibrary library{pluginPath()};
+    Vst2Module library{pluginPath()};
 };
 
 template <typename Sample> std::vector<Sample> noise(std::uint32_t seed, std::size_t n) {
@@ -71,8 +71,8 @@ template <typename Sample> bool allFiniteWithin(const std::vector<Sample>& v, do
 TEST_P(MisalignedStack, WholeSessionWorks) {
     const void* entry = library.symbol("VSTPluginMain");
     ASSERT_NE(entry, nullptr);
-    auto* fx = reinterpret_cast<AEffect*>(
-        callMisaligned(entry, {word(code(testHostCallback))}, GetParam()));
+    auto* fx =
+        reinterpret_cast<AEffect*>(callMisaligned(entry, {word(code(hostCallback))}, GetParam()));
     ASSERT_NE(fx, nullptr);
     EXPECT_EQ(fx->uniqueID, 0x6D656C6C);
 

@@ -38,6 +38,8 @@ TEST(RenderArguments, ParseBackToTheSameOptions) {
     every.tailSeconds = 0.1; // not exact in binary: must come back to the bit
     every.plotPath = "plot.svg";
     every.quiet = true;
+    every.progress = false;
+    every.batchWorker = true;
     RenderOptions raw = every;
     raw.pluginPath = "raw input";
     raw.inputType = "raw";

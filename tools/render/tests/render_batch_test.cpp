@@ -2,6 +2,7 @@
 // failing file is named without stopping the others.
 #include "render_test_support.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,28 @@ TEST(RenderBatch, AFailingFileIsNamedAndTheOthersAreRendered) {
     EXPECT_TRUE(exists(dir / "out/good1.wav"));
     EXPECT_TRUE(exists(dir / "out/good2.wav"));
     EXPECT_FALSE(exists(dir / "out/broken.wav"));
+}
+
+TEST(RenderBatch, AnOutputNoOneMayWriteFailsAndIsKept) {
+    ScratchDir dir;
+    writeWav(dir / "a.wav", makeTestAudio(2, 3000, 44100, 1), false);
+    writeWav(dir / "b.wav", makeTestAudio(2, 3000, 44100, 2), false);
+    std::filesystem::create_directory(dir / "out");
+    writeBytes(dir / "out/a.wav", {'k', 'e', 'e', 'p'});
+    std::filesystem::permissions(dir / "out/a.wav", std::filesystem::perms(0444));
+    const ToolResult r = runTool({"-o", dir / "out", dir / "a.wav", dir / "b.wav"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write " + (dir / "out/a.wav") + ": Permission denied"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("FAILED " + (dir / "a.wav")), std::string::npos) << r.err;
+    EXPECT_EQ(readBytes(dir / "out/a.wav"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(exists(dir / "out/b.wav"));
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
+        out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    EXPECT_EQ(out, (std::vector<std::string>{"a.wav", "b.wav"})); // no file left staged
 }
 
 TEST(RenderBatch, InputsThatWouldShareAnOutputAreRefused) {

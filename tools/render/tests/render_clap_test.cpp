@@ -3,7 +3,6 @@
 // also with changes at frames inside a block (CLAP gets them as timed events,
 // VST3 as queue points, and each cuts the block itself), in both sample types where the format has
 // them; presets carry over as the same 12-byte state, and batches equal single renders.
-#include "media/fx_preset.h"
 #include "render_format_checks.h"
 #include "render_test_support.h"
 

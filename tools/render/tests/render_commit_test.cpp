@@ -5,9 +5,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace mellix::render::test {
 namespace {
@@ -86,6 +89,31 @@ TEST(RenderCommit, OutputThroughASymbolicLinkWritesItsTarget) {
     EXPECT_EQ(readBytes(dir / "takes/new.wav"), readBytes(dir / "plain.wav"));
     // The file replaced keeps its mode, as cp keeps it.
     EXPECT_EQ(fs::status(dir / "takes/target.wav").permissions(), fs::perms(0640));
+    EXPECT_EQ(stagedFiles(dir, ""), 0u);
+}
+
+// An output that is no regular file (a named pipe here, /dev/null alike) is
+// written into: the render reaches its reader, and the pipe is still there.
+TEST(RenderCommit, OutputIntoANamedPipeIsWrittenNotReplaced) {
+    ScratchDir dir;
+    // Short enough to fit the pipe's buffer: no reader thread needed, and a
+    // renderer that never opens the pipe leaves it empty instead of hanging.
+    writeWav(dir / "in.wav", makeTestAudio(2, 3000, 44100, 35), false);
+    ASSERT_EQ(runTool({"--quiet", dir / "in.wav", dir / "plain.wav"}).status, 0);
+    const std::string pipe = dir / "pipe.wav";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Read and write: the renderer's open for writing finds a reader.
+    const int fd = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const ToolResult r = runTool({"--quiet", dir / "in.wav", pipe});
+    std::vector<std::uint8_t> heard;
+    std::uint8_t buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        heard.insert(heard.end(), buffer, buffer + n);
+    close(fd);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(heard, readBytes(dir / "plain.wav"));
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
     EXPECT_EQ(stagedFiles(dir, ""), 0u);
 }
 

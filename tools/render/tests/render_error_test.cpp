@@ -1,9 +1,11 @@
 // Bad input: each case gets one message naming the problem, a non-zero exit,
-// and leaves nothing behind: no OUT, no temporary file, the input untouched.
+// and leaves nothing behind: no OUT, no temporary file, every file as it was
+// (the input, and outputs that no one may write).
 #include "render_test_support.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace mellix::render::test {
 namespace {
@@ -23,8 +25,23 @@ class RenderErrors : public ::testing::Test {
         writeBytes(dir / "short.bin", std::vector<std::uint8_t>(13, 0));
         std::filesystem::create_directory(dir / "sub");
         std::filesystem::create_symlink("in.wav", dir / "link.wav");
+        // Files no one may write, in a folder that takes files: refused,
+        // though renaming over them would succeed (and root may write).
+        for (const char* name : {"readonly.wav", "readonly.png", "readonly.fxp"}) {
+            writeBytes(dir / name, {'k', 'e', 'e', 'p'});
+            std::filesystem::permissions(dir / name, std::filesystem::perms(0444));
+        }
+        std::filesystem::create_symlink("readonly.wav", dir / "readonly-link.wav");
         before = dir.entries();
-        input = readBytes(dir / "in.wav");
+        contents = files();
+    }
+    // Every regular file's bytes, by name.
+    std::map<std::string, std::vector<std::uint8_t>> files() const {
+        std::map<std::string, std::vector<std::uint8_t>> bytes;
+        for (const std::string& name : dir.entries())
+            if (std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / name)))
+                bytes[name] = readBytes(dir / name);
+        return bytes;
     }
     std::vector<std::string> expand(const std::vector<std::string>& args) const {
         std::vector<std::string> out;
@@ -34,7 +51,7 @@ class RenderErrors : public ::testing::Test {
     }
     ScratchDir dir;
     std::vector<std::string> before;
-    std::vector<std::uint8_t> input;
+    std::map<std::string, std::vector<std::uint8_t>> contents;
 };
 
 TEST_F(RenderErrors, EachBadInputIsRefusedAndLeavesNoFile) {
@@ -103,6 +120,22 @@ TEST_F(RenderErrors, EachBadInputIsRefusedAndLeavesNoFile) {
         {"preset saved where OUT goes",
          {"--save-preset", "@out.wav", "@in.wav", "@out.wav"},
          "is also OUT"},
+        {"read-only output", {"@in.wav", "@readonly.wav"}, "readonly.wav: Permission denied"},
+        {"read-only output through a link",
+         {"@in.wav", "@readonly-link.wav"},
+         "readonly-link.wav: Permission denied"},
+        {"read-only plot",
+         {"--plot", "@readonly.png", "@in.wav", "@out.wav"},
+         "readonly.png: Permission denied"},
+        {"read-only preset",
+         {"--save-preset", "@readonly.fxp", "@in.wav", "@out.wav"},
+         "readonly.fxp: Permission denied"},
+        {"read-only preset, nothing rendered",
+         {"--save-preset", "@readonly.fxp"},
+         "readonly.fxp: Permission denied"},
+        {"read-only preset of a batch",
+         {"--save-preset", "@readonly.fxp", "-o", "@sub", "@in.wav"},
+         "readonly.fxp: Permission denied"},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +145,7 @@ TEST_F(RenderErrors, EachBadInputIsRefusedAndLeavesNoFile) {
         // One message: one line.
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(dir.entries(), before);
-        EXPECT_EQ(readBytes(dir / "in.wav"), input);
+        EXPECT_EQ(files(), contents);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "render_format_checks.h"
 
-#include "media/fx_preset.h"
+#include "abi/presets/fx_preset.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ void expectPresetsAreTheVst2State(const std::vector<std::string>& plugin, const 
     EXPECT_EQ(readBytes(dir / "from.bin"), state);
     r = runTool(concat(plugin, {"--preset", raw, "--save-preset", fxp}));
     ASSERT_EQ(r.status, 0) << r.err;
-    const FxPreset saved = readFxPreset(readBytes(fxp));
+    const abi::FxPreset saved = abi::readFxPreset(readBytes(fxp));
     EXPECT_EQ(saved.fxId, 0x6D656C6C);
     EXPECT_EQ(saved.chunk, state);
     r = runTool({"--preset", fxp, "--save-preset", dir / "back.bin"});

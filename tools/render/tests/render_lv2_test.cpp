@@ -2,7 +2,6 @@
 // size give the bytes of the VST 2.4 float render, whether the plug-in is
 // named by its bundle or its URI, in one render or a batch; presets carry
 // over as control values; what LV2 cannot do is refused by name.
-#include "media/fx_preset.h"
 #include "render_format_checks.h"
 #include "render_test_support.h"
 
@@ -17,6 +16,17 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+std::size_t countLinesStartingWith(const std::string& text, const std::string& start) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+        if (text.compare(at, start.size(), start) == 0)
+            ++count;
+        if (text.find('\n', at) == std::string::npos)
+            break;
+    }
+    return count;
 }
 
 struct SameBytesCase {
@@ -93,13 +103,16 @@ TEST(RenderLv2, WhatLv2CannotDoIsRefused) {
     const float notANumber = std::nanf("");
     std::memcpy(nan.data() + 4, &notANumber, sizeof notANumber);
     writeBytes(dir / "nan.bin", nan);
+    // An empty search path of our own: what the machine has installed is not
+    // looked at (lilv would warn of a second Mellix there, for example).
+    std::filesystem::create_directory(dir / "nowhere");
+    setenv("LV2_PATH", (dir / "nowhere").c_str(), 1);
     const std::vector<std::string> before = dir.entries();
-    unsetenv("LV2_PATH");
     const Lv2Refusal cases[] = {
         {"64-bit path", {"--plugin", "@@", "--double", "@in.wav", "@out.wav"}, "32-bit float only"},
         {"unknown URI",
          {"--plugin", "urn:tallowpine:nothing", "@in.wav", "@out.wav"},
-         "no LV2 plug-in urn:tallowpine:nothing in the default LV2 folders"},
+         "no LV2 plug-in urn:tallowpine:nothing in LV2_PATH ("},
         {"directory that is no bundle",
          {"--plugin", "@empty.lv2", "@in.wav", "@out.wav"},
          "holds no manifest.ttl"},
@@ -121,7 +134,8 @@ TEST(RenderLv2, WhatLv2CannotDoIsRefused) {
         const ToolResult r = runTool(args);
         EXPECT_NE(r.status, 0);
         EXPECT_TRUE(contains(r.err, c.message)) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        // One message of ours; lilv may add warnings of its own.
+        EXPECT_EQ(countLinesStartingWith(r.err, "mellix-render: "), 1) << r.err;
         EXPECT_EQ(dir.entries(), before);
     }
 }

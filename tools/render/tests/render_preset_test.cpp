@@ -1,7 +1,7 @@
 // Parameters by name and presets through the built renderer: what it saves is
 // the plug-in's real state in the form a DAW imports, what it reads restores
 // that state byte for byte, and foreign or damaged files are refused.
-#include "media/fx_preset.h"
+#include "abi/presets/fx_preset.h"
 #include "render_test_support.h"
 
 #include <cmath>
@@ -11,6 +11,10 @@
 namespace mellix::render::test {
 namespace {
 
+using abi::FxKind;
+using abi::FxPreset;
+using abi::readFxPreset;
+using abi::writeFxPreset;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::vector<std::pair<int, float>> kValues{{0, 0.3f}, {1, 0.6f}, {2, 0.9f}};

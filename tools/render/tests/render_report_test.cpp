@@ -2,7 +2,7 @@
 // writes its files deterministically, plots come out as PNG or SVG.
 #include "model/version.h"
 #include "render_test_support.h"
-#include "support/test_host.h"
+#include "support/hosts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +37,7 @@ TEST(RenderReport, InfoShowsThePluginsRealAnswers) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string& info = r.out;
 
-    mellix::test::PluginLibrary library(mellix::test::pluginPath());
+    mellix::test::Vst2Module library(mellix::test::pluginPath());
     mellix::test::Instance plugin(library.entry());
     ASSERT_TRUE(plugin);
     const AEffect* fx = plugin.effect();

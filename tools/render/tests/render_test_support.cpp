@@ -1,6 +1,6 @@
 #include "render_test_support.h"
 
-#include "support/test_host.h"
+#include "support/hosts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +26,12 @@ std::string slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-} // namespace
-
-ToolResult runTool(const std::vector<std::string>& args, const std::string& stdinPath) {
+ToolResult run(const std::string& program, const std::vector<std::string>& args,
+               const std::string& stdinPath, const std::vector<std::string>& environment) {
     ScratchDir logs;
     const std::string outPath = logs / "stdout", errPath = logs / "stderr";
-    std::vector<std::string> all{MELLIX_RENDER_PATH};
+    std::vector<std::string> all{program};
+    std::vector<std::string> variables = environment;
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all)
@@ -45,6 +45,8 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& stdi
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
+        for (std::string& variable : variables)
+            putenv(variable.data());
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -55,6 +57,17 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& stdi
     result.out = slurp(outPath);
     result.err = slurp(errPath);
     return result;
+}
+
+} // namespace
+
+ToolResult runTool(const std::vector<std::string>& args, const std::string& stdinPath) {
+    return run(MELLIX_RENDER_PATH, args, stdinPath, {});
+}
+
+ToolResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment) {
+    return run(program, args, "", environment);
 }
 
 int startTool(const std::vector<std::string>& args) {
@@ -222,7 +235,7 @@ std::vector<double> renderDirectly(const Audio& input, const DirectRender& how) 
     const std::string resultPath = scratch / "direct.raw";
     const pid_t pid = fork();
     if (pid == 0) {
-        mellix::test::PluginLibrary library(mellix::test::pluginPath());
+        mellix::test::Vst2Module library(mellix::test::pluginPath());
         mellix::test::Instance instance(library.entry());
         if (!instance)
             _exit(2);
@@ -249,7 +262,7 @@ std::vector<double> renderDirectly(const Audio& input, const DirectRender& how) 
 }
 
 std::vector<std::uint8_t> directChunk(const std::vector<std::pair<int, float>>& parameters) {
-    mellix::test::PluginLibrary library(mellix::test::pluginPath());
+    mellix::test::Vst2Module library(mellix::test::pluginPath());
     mellix::test::Instance instance(library.entry());
     for (const auto& [index, value] : parameters)
         instance.setParameter(index, value);

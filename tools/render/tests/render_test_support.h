@@ -18,6 +18,10 @@ struct ToolResult {
 // Runs mellix-render with `args`, standard input read from `stdinPath`
 // (else /dev/null) and standard output kept whole as bytes.
 ToolResult runTool(const std::vector<std::string>& args, const std::string& stdinPath = "");
+// As runTool, for another build of the renderer (`program`), with
+// `environment` ("NAME=VALUE" each) added to the test's own.
+ToolResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment);
 
 // Starts mellix-render with `args` and returns at once: its process id.
 // Output is thrown away; waitTool gives the status as runTool does.

@@ -3,7 +3,6 @@
 // float path), for timed settings inside blocks too, in one render or a
 // batch; VST 2.4 presets load, and presets saved through VST3 load in
 // VST 2.4; what the bundle cannot be is refused by name.
-#include "media/fx_preset.h"
 #include "render_format_checks.h"
 #include "render_test_support.h"
 

@@ -1,14 +1,15 @@
 #include "app/batch.h"
 
+#include "app/open_plugin.h"
 #include "app/plot.h"
 #include "app/render.h"
 #include "app/self_path.h"
-#include "hosting/hosted_plugin.h"
 #include "render/render_error.h"
 
 #include "media/preset_io.h"
 #include "media/staged_file.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -59,7 +60,8 @@ void installStopHandlers() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no SA_RESTART: waitpid returns to look at the flag
     for (int s : kStopSignals)
-        sigaction(s, &action, nullptr);
+        if (!stopIgnoredByCaller(s))
+            sigaction(s, &action, nullptr);
 }
 
 sigset_t stopSignalSet() {
@@ -87,13 +89,15 @@ void forgetWorker(pid_t pid) {
 }
 
 // A worker is this program again, on one file: the batch's options except
-// --save-preset (written once, here) and with the file's own plot.
+// --save-preset (written once, here), with the file's own plot, and told
+// that it is a worker (its exit status says whether its file is in place).
 std::vector<std::string> workerArguments(const RenderOptions& options, const Job& job,
                                          bool progress) {
     RenderOptions worker = options;
     worker.presetOut.clear();
     worker.plotPath = job.plot;
     worker.progress = progress;
+    worker.batchWorker = true;
     std::vector<std::string> args{executablePath()};
     const std::vector<std::string> rest = renderArguments(worker);
     args.insert(args.end(), rest.begin(), rest.end());
@@ -117,7 +121,8 @@ pid_t spawn(const std::vector<std::string>& args) {
     const pid_t pid = fork();
     if (pid == 0) {
         for (int s : kStopSignals)
-            std::signal(s, SIG_DFL);
+            if (!stopIgnoredByCaller(s))
+                std::signal(s, SIG_DFL);
         sigprocmask(SIG_SETMASK, &previous, nullptr);
 #if defined(__linux__)
         // A worker dies with the batch, however the batch dies (SIGKILL
@@ -190,6 +195,24 @@ std::vector<Job> planJobs(const RenderOptions& options, const std::vector<std::s
     return jobs;
 }
 
+// "3 of 8 files rendered into out (a.wav, c.wav, d.wav)": what a stop
+// reports, naming the files when some are not rendered.
+std::string renderedText(const std::vector<Job>& plan, const std::vector<bool>& rendered,
+                         std::size_t count, const std::string& dir) {
+    std::string text = std::to_string(count) + " of " + std::to_string(plan.size()) +
+                       " files rendered into " + dir;
+    if (count == 0 || count == plan.size())
+        return text;
+    const char* separator = " (";
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (!rendered[i])
+            continue;
+        text += separator + std::filesystem::path(plan[i].output).filename().string();
+        separator = ", ";
+    }
+    return text + ")";
+}
+
 } // namespace
 
 bool runBatch(const RenderOptions& options, const std::vector<std::string>& inputs,
@@ -216,6 +239,7 @@ bool runBatch(const RenderOptions& options, const std::vector<std::string>& inpu
     const bool progress = options.progress && jobs == 1; // one bar per terminal
     std::map<pid_t, std::size_t> running;
     std::vector<std::string> failed;
+    std::vector<bool> rendered(plan.size(), false);
     std::size_t next = 0;
     while (next < plan.size() || !running.empty()) {
         while (stopSignal == 0 && next < plan.size() &&
@@ -236,7 +260,10 @@ bool runBatch(const RenderOptions& options, const std::vector<std::string>& inpu
         const auto it = running.find(pid);
         if (it == running.end())
             continue;
-        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        // A worker exits 0 once its file is in place, even when stopped.
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            rendered[it->second] = true;
+        } else {
             const std::string& input = plan[it->second].input;
             if (stopSignal == 0)
                 std::fprintf(stderr, "mellix-render: FAILED %s (%s)\n", input.c_str(),
@@ -245,15 +272,19 @@ bool runBatch(const RenderOptions& options, const std::vector<std::string>& inpu
         }
         running.erase(it);
     }
-    const std::size_t rendered = next - failed.size();
-    if (stopSignal != 0) {
-        std::fprintf(stderr,
-                     "mellix-render: stopped by %s: %zu of %zu files rendered into %s; the "
-                     "others are left as they were\n",
-                     strsignal(stopSignal), rendered, plan.size(), dir.c_str());
-        removeStagedFilesAndDie(stopSignal);
+    const auto count = static_cast<std::size_t>(std::count(rendered.begin(), rendered.end(), true));
+    {
+        // Every worker has ended: from here to the exit this process's own
+        // handler answers a stop again, with the count, and names
+        // --save-preset once it is in place. A stop that came during the
+        // batch ends it now, the same way.
+        const StopSignalsHeld held;
+        setStopContext(renderedText(plan, rendered, count, dir));
+        installStagedFileCleanup();
+        if (stopSignal != 0)
+            raise(stopSignal);
     }
-    std::string report = "rendered " + std::to_string(rendered) + " of " +
+    std::string report = "rendered " + std::to_string(count) + " of " +
                          std::to_string(plan.size()) + " files into " + dir + "\n";
     if (!failed.empty()) {
         report += "failed:";

@@ -77,6 +77,8 @@ void addOptions(CLI::App& app, CommandLine& c) {
                  "print nothing but errors and warnings (no summary, no progress bar)");
     // For batch workers, which run side by side: one bar per terminal.
     app.add_flag("--no-progress{false}", o.progress, "no progress bar")->group("");
+    // A batch's own workers: a stop is reported by the batch.
+    app.add_flag("--batch-worker", o.batchWorker, "started by a batch for one file")->group("");
     app.add_option("-o,--output-dir", c.outputDir, "render every input into this directory");
     app.add_option("-j,--jobs", c.jobs, "with -o: files rendered at once, each in its own process")
         ->check(CLI::Range(1, kMaxJobs));

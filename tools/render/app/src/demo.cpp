@@ -1,9 +1,9 @@
 #include "app/demo.h"
 
 #include "app/demo_signal.h"
+#include "app/open_plugin.h"
 #include "app/parameter_setting.h"
 #include "app/render.h"
-#include "hosting/hosted_plugin.h"
 #include "media/audio_file.h"
 
 #include <filesystem>

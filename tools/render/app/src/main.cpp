@@ -6,10 +6,10 @@
 #include "app/command_line.h"
 #include "app/demo.h"
 #include "app/factory_presets.h"
+#include "app/open_plugin.h"
 #include "app/parameter_setting.h"
 #include "app/plugin_info.h"
 #include "app/render.h"
-#include "hosting/hosted_plugin.h"
 #include "media/audio_file.h"
 #include "media/staged_file.h"
 #include "render/render_error.h"
@@ -56,6 +56,8 @@ void savePresetOnly(HostedPlugin& plugin, const RenderOptions& options) {
 }
 
 int run(CommandLine& c) {
+    if (c.options.batchWorker)
+        leaveStopReportsToBatch();
     completeOptions(c);
     RenderOptions& o = c.options;
     checkPresetOut(c);

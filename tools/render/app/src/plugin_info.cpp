@@ -1,5 +1,7 @@
 #include "app/plugin_info.h"
 
+#include "media/plugin_presets.h"
+
 #include <cstdio>
 
 namespace mellix::render {
@@ -14,6 +16,8 @@ std::string describePlugin(const HostedPlugin& plugin) {
     };
     for (const InfoLine& l : identity.lines)
         line(l.key, l.value);
+    if (const auto preset = presetIdLine(plugin))
+        line(preset->key, preset->value);
     line("parameters", std::to_string(plugin.numParameters()));
     for (int i = 0; i < plugin.numParameters(); ++i) {
         const std::string name = plugin.parameterName(i);

@@ -1,5 +1,6 @@
 #include "app/render.h"
 #include "app/factory_presets.h"
+#include "app/open_plugin.h"
 
 #include "app/envelope.h"
 #include "app/progress_bar.h"
@@ -197,8 +198,12 @@ RenderSummary renderSource(HostedPlugin& plugin, AudioSource& source, const std:
                            const PlotLabels& labels, const std::vector<ParameterSetting>& timed,
                            const std::vector<StagedFile*>& together) {
     checkCanProcess(plugin, options.doublePrecision);
-    if (!plotPath.empty())
+    // The plot is staged only once the audio is rendered: refuse a plot the
+    // user may not write before that.
+    if (!plotPath.empty()) {
         checkPlotPath(plotPath);
+        checkReplaceable(plotPath);
+    }
     const double rate = source.sampleRate();
     const auto tailFrames = static_cast<std::int64_t>(std::llround(options.tailSeconds * rate));
     const std::int64_t expected = source.frames() >= 0 ? source.frames() + tailFrames : -1;

@@ -43,6 +43,8 @@ std::vector<std::string> renderArguments(const RenderOptions& o) {
         args.push_back("--quiet");
     if (!o.progress)
         args.push_back("--no-progress");
+    if (o.batchWorker)
+        args.push_back("--batch-worker");
     return args;
 }
 

@@ -7,6 +7,8 @@
 // changed input or a stray file is a failure; the damaged file is kept.
 //
 // Usage: mellix_corrupt_files RENDERER WORKDIR COUNT [SEED [KEEPDIR]]
+#include "abi/bytes/byte_order.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -182,10 +184,10 @@ Bytes damage(const Bytes& good, std::mt19937& rng, std::string& how) {
         const std::uint32_t v = values[pick(std::size(values))];
         if (b.size() >= 4) {
             const std::size_t at = pick(std::min<std::size_t>(64, b.size() - 3));
-            const bool big = pick(2) == 0;
-            for (int i = 0; i < 4; ++i)
-                b[at + static_cast<std::size_t>(i)] =
-                    static_cast<std::uint8_t>(v >> (big ? 24 - 8 * i : 8 * i));
+            if (pick(2) == 0)
+                mellix::abi::storeBigEndian(v, b.data() + at);
+            else
+                mellix::abi::storeLittleEndian(v, b.data() + at);
         }
         how = "32-bit field";
         break;

@@ -2,7 +2,7 @@
 // or slug, and --list-presets with the level change each gives on the demo.
 #pragma once
 
-#include "hosting/hosted_plugin.h"
+#include "media/plugin.h"
 
 #include <string>
 

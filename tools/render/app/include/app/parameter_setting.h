@@ -4,7 +4,7 @@
 // a time in seconds (1.5s) of the render on.
 #pragma once
 
-#include "hosting/hosted_plugin.h"
+#include "media/plugin.h"
 
 #include <cstdint>
 #include <string>

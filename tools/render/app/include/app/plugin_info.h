@@ -1,7 +1,7 @@
 // mellix-render --info: what the plug-in says about itself.
 #pragma once
 
-#include "hosting/hosted_plugin.h"
+#include "media/plugin.h"
 
 #include <string>
 

@@ -6,8 +6,8 @@
 #include "app/plot.h"
 #include "app/render_options.h"
 #include "app/summary.h"
-#include "hosting/hosted_plugin.h"
 #include "media/audio_stream.h"
+#include "media/plugin.h"
 #include "media/staged_file.h"
 
 #include <memory>

@@ -30,7 +30,8 @@ struct RenderOptions {
     std::string inputBitsText;
     std::optional<RawInputFormat> rawInput;
     bool quiet = false;
-    bool progress = true; // the bar; batch workers that run side by side draw none
+    bool progress = true;     // the bar; batch workers that run side by side draw none
+    bool batchWorker = false; // started by a batch for one of its files
 
     bool operator==(const RenderOptions&) const = default;
 };
