@@ -30,21 +30,3 @@ function(mellix_warnings target)
   endif()
 endfunction()
 
-# mellix_module_link_rules(<target> <exports.map> [<exports.def>])
-# What a loadable plug-in module exports, and how it binds its imports.
-function(mellix_module_link_rules target exports_map)
-  if(WIN32)
-    if(ARGC GREATER 2)
-      # A stray stdcall declaration of an entry point must fail the link
-      # rather than be matched silently to its decorated name.
-      target_sources(${target} PRIVATE ${ARGV2})
-      target_link_options(${target} PRIVATE -Wl,--disable-stdcall-fixup)
-    endif()
-  else()
-    # -z now binds sin and the rest when the host loads the module, so the
-    # first processing call never goes through the dynamic loader.
-    target_link_options(${target} PRIVATE -Wl,--version-script=${exports_map} -Wl,-z,defs
-                        -Wl,-z,now)
-    set_target_properties(${target} PROPERTIES LINK_DEPENDS ${exports_map})
-  endif()
-endfunction()

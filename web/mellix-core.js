@@ -4,6 +4,14 @@
 // start where a fresh plug-in process's do and the same call gives the same
 // bytes every time.
 
+import { parameters } from './mellix-parameters.js';
+
+// The values of `options` under the parameters' names, in index order, each
+// the parameter's default where `options` has none.
+export function parameterValues(options) {
+  return parameters.map((p) => (options[p.name] === undefined ? p.defaultValue : options[p.name]));
+}
+
 // The module imports only proc_exit, which a correct run never calls.
 const imports = {
   wasi_snapshot_preview1: {
@@ -42,9 +50,13 @@ export function createProcessor(module) {
     process(frames, sampleRate, strength, output, dryWet) {
       return exports.mellix_process(handle, frames, sampleRate, strength, output, dryWet);
     },
-    // The eight-character display of a parameter value.
-    display(value) {
-      return readText(exports.mellix_display(handle, value), 8);
+    // Parameter index's display of a value (the model's eight characters);
+    // the indices are those of loadPreset's values: strength 0, output 1,
+    // dryWet 2.
+    display(value, index = 0) {
+      const at = exports.mellix_display(handle, index, value);
+      if (at === 0) throw new RangeError(`mellix: there is no parameter ${index}`);
+      return readText(at, 8);
     },
     // The factory presets: [{name, slug}] in the model's order.
     presets() {
@@ -61,6 +73,19 @@ export function createProcessor(module) {
       const ascii = String(slug).slice(0, 63);
       for (let i = 0; i < ascii.length; ++i) text[i] = ascii.charCodeAt(i) & 0x7f;
       if (!exports.mellix_load_preset(handle)) return null;
+      return Object.fromEntries(parameters.map((p, i) => [p.name, exports.mellix_parameter(handle, i)]));
+    },
+    // The model's 12-byte state of the current values, as a new Uint8Array.
+    saveState() {
+      const size = exports.mellix_save_state(handle);
+      return new Uint8Array(exports.memory.buffer, exports.mellix_state(handle), size).slice();
+    },
+    // Restores 12 bytes as the model restores a state (held to the range, a
+    // NaN keeping the value there was); the values it set.
+    loadState(bytes) {
+      if (bytes.length !== 12) throw new RangeError('mellix: a state is 12 bytes');
+      new Uint8Array(exports.memory.buffer, exports.mellix_state(handle), 12).set(bytes);
+      exports.mellix_load_state(handle);
       const value = (i) => exports.mellix_parameter(handle, i);
       return { strength: value(0), output: value(1), dryWet: value(2) };
     },
@@ -81,7 +106,8 @@ function checkOptions({ left, right, sampleRate }) {
 // blockFrames (128, the AudioWorklet's quantum, by default).
 export function renderWithModule(module, options) {
   checkOptions(options);
-  const { left, right, sampleRate, strength = 0, output = 1, dryWet = 1 } = options;
+  const { left, right, sampleRate } = options;
+  const [strength, output, dryWet] = parameterValues(options);
   const p = createProcessor(module);
   const block = Math.min(options.blockFrames ?? 128, p.maxFrames);
   const outLeft = new Float32Array(left.length);

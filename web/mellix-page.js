@@ -6,14 +6,16 @@
 //   renderOnPageThread(same options) -> Promise<{left, right}>, the module on
 //     this thread (what the node module does);
 //   wavFloat32({left, right, sampleRate}) -> Blob, a 32-bit float WAV;
-//   display(value) -> the eight-character display of a parameter value;
+//   display(value, index = 0) -> parameter index's eight-character display of
+//     a value (strength 0, output 1, dryWet 2);
 //   presets() -> [{name, slug}], the factory presets;
 //   loadPreset(slug) -> {strength, output, dryWet}, or null for no such preset;
 //   decodeFile(file, {maxSamples}) -> Promise<{left, right, sampleRate, ...}>,
 //     the file decoded at its own rate, or an Error with the message the page
 //     shows; maxSamples (default 2^28) bounds the stereo samples accepted;
 //   ready: a Promise that settles once the module is loaded.
-import { compileMellix, createProcessor, renderWithModule } from './mellix-core.js';
+import { compileMellix, createProcessor, parameterValues, renderWithModule } from './mellix-core.js';
+import { parameters } from './mellix-parameters.js';
 
 const workletUrl = new URL('./mellix-worklet.js', import.meta.url);
 const $ = (id) => document.getElementById(id);
@@ -30,7 +32,9 @@ async function loadModule() {
   displayProcessor = createProcessor(wasmModule);
 }
 
-function workletNode(context, { strength = 0, output = 1, dryWet = 1 }) {
+function workletNode(context, options) {
+  const values = parameterValues(options);
+  const parameterData = Object.fromEntries(parameters.map((p, i) => [p.name, values[i]]));
   return new AudioWorkletNode(context, 'mellix', {
     numberOfInputs: 1,
     numberOfOutputs: 1,
@@ -38,7 +42,7 @@ function workletNode(context, { strength = 0, output = 1, dryWet = 1 }) {
     channelCount: 2,
     channelCountMode: 'explicit',
     channelInterpretation: 'discrete',
-    parameterData: { strength, output, dryWet, dry: 0 },
+    parameterData: { ...parameterData, dry: 0 },
     processorOptions: { wasm: wasmBytes },
   });
 }
@@ -169,7 +173,7 @@ const api = {
   renderOnPageThread,
   wavFloat32,
   decodeFile,
-  display: (value) => displayProcessor.display(value),
+  display: (value, index = 0) => displayProcessor.display(value, index),
   presets: () => displayProcessor.presets(),
   loadPreset: (slug) => displayProcessor.loadPreset(slug),
 };
@@ -177,7 +181,8 @@ window.mellix = api;
 
 // ---- The page's controls ----
 
-const params = { strength: 0, output: 1, dryWet: 1 };
+const params = Object.fromEntries(parameters.map((p) => [p.name, p.defaultValue]));
+const parameterIndex = Object.fromEntries(parameters.map((p, i) => [p.name, i]));
 let track = null; // the decoded file
 let rendered = null; // { left, right, key }
 let renderGeneration = 0;
@@ -190,7 +195,7 @@ function setStatus(message, isError = false) {
 }
 
 function showValue(name) {
-  $(`${name}-display`).textContent = api.display(params[name]);
+  $(`${name}-display`).textContent = api.display(params[name], parameterIndex[name]);
 }
 
 function setParam(name, value, fromSlider = false) {
@@ -205,7 +210,7 @@ function setParam(name, value, fromSlider = false) {
 }
 
 function settingsKey() {
-  return `${params.strength}/${params.output}/${params.dryWet}`;
+  return Object.values(params).join('/');
 }
 
 let renderTimer = 0;
@@ -416,9 +421,7 @@ function fillPresets(presets) {
   select.addEventListener('change', () => {
     const values = api.loadPreset(select.value);
     if (!values) return;
-    setParam('strength', values.strength);
-    setParam('output', values.output);
-    setParam('dryWet', values.dryWet);
+    for (const [name, value] of Object.entries(values)) setParam(name, value);
   });
 }
 
@@ -433,7 +436,8 @@ async function start() {
     showError(new Error('This browser has no AudioWorklet (it needs a secure context: https or 127.0.0.1).'));
     return;
   }
-  for (const name of Object.keys(params)) {
+  for (const { name, minValue, maxValue } of parameters) {
+    Object.assign($(name), { min: minValue, max: maxValue, value: params[name] });
     showValue(name);
     $(name).addEventListener('input', (event) => setParam(name, event.target.valueAsNumber, true));
   }

@@ -38,7 +38,23 @@ test('the displays are the model\'s eight characters', async () => {
   const p = core.createProcessor(module);
   try {
     for (const [value, text] of [[0, '0.000000'], [1, '1.000000'], [Math.fround(0.7), '0.699999'], [1e9, 'Huge!']])
-      assert.equal(p.display(value), text);
+      for (const index of [0, 1, 2]) assert.equal(p.display(value, index), text);
+    assert.equal(p.display(0.5), '0.500000');
+    assert.throws(() => p.display(0.5, 3), /no parameter 3/);
+  } finally {
+    p.destroy();
+  }
+});
+
+test('a state loads as the model restores it, and saves back', async () => {
+  const module = new WebAssembly.Module(readFileSync(join(webDir, 'mellix.wasm')));
+  const p = core.createProcessor(module);
+  try {
+    const state = (a, b, c) => new Uint8Array(new Float32Array([a, b, c]).buffer);
+    assert.deepEqual(p.loadState(state(0.25, 0.5, 0.75)), { strength: 0.25, output: 0.5, dryWet: 0.75 });
+    assert.deepEqual(p.loadState(state(NaN, 1.5, -Infinity)), { strength: 0.25, output: 1, dryWet: 0 });
+    assert.deepEqual(p.saveState(), state(0.25, 1, 0));
+    assert.throws(() => p.loadState(new Uint8Array(11)), /12 bytes/);
   } finally {
     p.destroy();
   }
@@ -49,6 +65,18 @@ test('bad calls are refused with a clear error', async () => {
   await assert.rejects(core.renderOffline({ left, right: new Float32Array(3), sampleRate: 44100 }), /differ in length/);
   await assert.rejects(core.renderOffline({ left: [0], right: [0], sampleRate: 44100 }), /Float32Arrays/);
   await assert.rejects(core.renderOffline({ left, right: left, sampleRate: 0 }), /sampleRate/);
+});
+
+test('the generated parameter table is the module\'s: one entry per parameter, in order, with its default', async () => {
+  const { parameters } = await import(pathToFileURL(join(webDir, 'mellix-parameters.js')));
+  const module = new WebAssembly.Module(readFileSync(join(webDir, 'mellix.wasm')));
+  const { exports } = new WebAssembly.Instance(module, { wasi_snapshot_preview1: { proc_exit() {} } });
+  exports._initialize?.();
+  assert.equal(parameters.length, exports.mellix_parameter_count());
+  parameters.forEach((p, i) => assert.equal(p.defaultValue, exports.mellix_parameter_default(i), p.name));
+  // The names are the page's published API; every range is the normalised one.
+  assert.deepEqual(parameters.map((p) => p.name), ['strength', 'output', 'dryWet']);
+  for (const p of parameters) assert.deepEqual([p.minValue, p.maxValue], [0, 1], p.name);
 });
 
 test('the eight factory presets load by slug through the module, with the model\'s values', async () => {

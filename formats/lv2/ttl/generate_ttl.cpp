@@ -2,9 +2,9 @@
 // that the ports and presets LV2 hosts see cannot drift from the plug-in:
 // manifest.ttl (the plug-in and every preset with its label), mellix.ttl
 // (the plug-in) and presets/<slug>.ttl (one file per factory preset).
-// The build lists the preset files it expects; a table that no longer agrees
-// fails here rather than installing a bundle without some presets.
-// Usage: generate_ttl BUNDLE_DIR BINARY SLUG...
+// The build empties the presets folder first and installs it whole, so it
+// holds the table's presets and no others.
+// Usage: generate_ttl BUNDLE_DIR BINARY
 #include "formats/lv2/ports.h"
 #include "model/identity.h"
 #include "model/parameters.h"
@@ -163,17 +163,9 @@ template <typename Write> bool writeFile(const std::filesystem::path& path, Writ
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: generate_ttl BUNDLE_DIR BINARY SLUG...\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: generate_ttl BUNDLE_DIR BINARY\n");
         return 2;
-    }
-    bool listed = static_cast<std::size_t>(argc - 3) == kFactoryPresets.size();
-    for (std::size_t i = 0; listed && i < kFactoryPresets.size(); ++i)
-        listed = std::string(argv[3 + i]) == kFactoryPresets[i].slug;
-    if (!listed) {
-        std::fprintf(stderr, "generate_ttl: the slugs given are not the preset table's; update "
-                             "MELLIX_LV2_PRESET_SLUGS in formats/lv2/CMakeLists.txt\n");
-        return 1;
     }
     const std::filesystem::path bundle = argv[1];
     const std::string binary = argv[2];
