@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 cmake --preset default -DMELLIX_USER_INSTALL=ON
 # Only what is installed and run: the four plug-ins, their presets and the
 # renderer.
-cmake --build --preset default --target Mellix mellix_vst3_module Mellix_clap mellix_lv2 \
+cmake --build --preset default --target mellix_vst2_module mellix_vst3_module mellix_clap_module mellix_lv2_module \
     mellix_preset_file_set mellix-render
 # The plug-ins and their presets (the renderer runs from the build tree).
 for component in vst vst3 lv2 clap; do
