@@ -15,6 +15,7 @@ const parts = [
   'next to multiples of pi/2, where the reduction takes two or three rounds',
   'random arguments of every exponent up to the end of the inline reduction',
   'the range the chain gives',
+  'past the medium reduction, through the large one',
   'zeros, subnormals, huge, infinite and NaN arguments',
 ];
 

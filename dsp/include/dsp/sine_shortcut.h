@@ -8,7 +8,7 @@
 #include <cmath>
 
 #if defined(__EMSCRIPTEN__)
-#include "inline_musl_sine.h"
+#include "musl_sine.h"
 #endif
 
 namespace mellix::dsp {
