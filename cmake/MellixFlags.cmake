@@ -23,8 +23,11 @@ if(MINGW)
 endif()
 
 function(mellix_warnings target)
+  # -Wno-psabi: GCC notes that four-lane vectors pass differently with and
+  # without AVX; the vector code is inlined into the functions built for
+  # each instruction set, so no vector crosses a call.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion
-                                           -Wno-sign-conversion)
+                                           -Wno-sign-conversion -Wno-psabi)
   if(MELLIX_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -3,7 +3,6 @@
 // buffers, float and double calls sharing one state, and the gain range.
 #include "dsp/processor.h"
 #include "support/dsp_blocks.h"
-#include "support/platform_tolerance.h"
 #include "support/sample_types.h"
 
 #include <gtest/gtest.h>
@@ -202,23 +201,14 @@ template <typename Sample> void checkLongBlock(std::uint64_t checksum, double la
     NoiseCounterPair counters;
     const Stereo<Sample> out = process(state, lcgSignal<Sample>(4096),
                                        blockCoefficients(32000.0f, 0.9f, 0.8f, 0.6f), counters);
-    // Where the C library's sine may differ from glibc's in the last bit
-    // (Windows), no checksum can allow for it; the samples are held to the
-    // sine bound instead, and the golden test compares a long run sample by
-    // sample.
-    if constexpr (!test::kSineMayDifferFromLinux) {
-        EXPECT_EQ(outputChecksum(out), checksum);
-    }
-    const test::SineDeviationCase sine{0.9f, 0.8f, 1.0 + 1.6000000000000002e-15};
-    EXPECT_TRUE(test::withinLinuxBound(lastLeft, out.left.back(),
-                                       test::sineTolerance<Sample>(sine, lastLeft)));
+    EXPECT_EQ(outputChecksum(out), checksum);
+    EXPECT_EQ(static_cast<double>(out.left.back()), lastLeft);
     EXPECT_EQ(state.ditherState, 2789088009u);
-    EXPECT_TRUE(test::withinLinuxBound(0.78377168864749736, state.right[4].gain,
-                                       test::gainDeviationBound(sine)));
+    EXPECT_EQ(state.right[4].gain, 0.78377168864749736);
 }
 
 TYPED_TEST(ProcessBlockPath, LongBlockMatchesWorkedChecksum) {
-    checkLongBlock<TypeParam>(forPath<TypeParam>(0x03d3ef678884b448u, 0x3b719daae0f73812u),
+    checkLongBlock<TypeParam>(forPath<TypeParam>(0x03d3ef678884b448u, 0x21a35b3c46ebd377u),
                               forPath<TypeParam>(-1.1639639139175415, -1.1639638741371909));
 }
 

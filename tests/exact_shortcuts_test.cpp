@@ -1,11 +1,10 @@
 // Each shortcut of the optimised path against the library call or the plain
 // loop it replaces, over every input class it can receive: the exponent
-// arithmetic of the dither (frexp, pow of two), the sine's identity range,
-// and the guard noise computed ahead in vectorised chunks.
+// arithmetic of the dither (frexp, pow of two) and the guard noise computed ahead in vectorised
+// chunks.
 #include "dsp/dither.h"
 #include "dsp/guard_noise.h"
 #include "dsp/output_tile.h"
-#include "dsp/sine_shortcut.h"
 #include "support/reference_processor.h"
 #include "support/sample_types.h"
 
@@ -149,50 +148,6 @@ TYPED_TEST_SUITE(OutputTile, test::SampleTypes, test::SampleTypeNames);
 
 TYPED_TEST(OutputTile, BothBuildsMatchTheFrameByFrameSteps) {
     expectOutputTilesMatch<TypeParam>();
-}
-
-// sin(a) == a for every magnitude below the bound: each binade from the
-// smallest subnormal up, at its edges and at random mantissas, both signs,
-// and the largest double below the bound itself.
-TEST(SineShortcut, LibrarySinReturnsEveryArgumentBelowTheBound) {
-    std::mt19937_64 rng(11);
-    std::vector<double> below = {0.0, std::nextafter(kSineIdentityBound, 0.0)};
-    for (double binade = std::numeric_limits<double>::denorm_min(); binade < kSineIdentityBound;
-         binade *= 2.0) {
-        below.push_back(binade);
-        below.push_back(std::nextafter(binade * 2.0, 0.0));
-        for (int i = 0; i < 64; ++i)
-            below.push_back(binade * std::uniform_real_distribution<double>(1.0, 2.0)(rng));
-    }
-    for (const double magnitude : below)
-        for (const double a : {magnitude, -magnitude}) {
-            ASSERT_LT(std::fabs(a), kSineIdentityBound);
-            ASSERT_EQ(bits(std::sin(a)), bits(a)) << std::hexfloat << a;
-        }
-}
-
-// Everywhere else stageSine is the library's sin: at the bound and above it,
-// at infinities and NaN.
-TEST(SineShortcut, StageSineIsTheLibrarySinOnEveryInput) {
-    std::mt19937_64 rng(12);
-    std::vector<double> inputs = {kSineIdentityBound,
-                                  std::nextafter(kSineIdentityBound, 1.0),
-                                  -kSineIdentityBound,
-                                  std::numeric_limits<double>::infinity(),
-                                  -std::numeric_limits<double>::infinity(),
-                                  std::numeric_limits<double>::quiet_NaN(),
-                                  1e300,
-                                  3.141592653589793};
-    for (int i = 0; i < 100000; ++i)
-        inputs.push_back(std::ldexp(std::uniform_real_distribution<double>(-1.0, 1.0)(rng),
-                                    static_cast<int>(rng() % 80) - 70));
-    for (const double a : inputs) {
-        const double expected = std::sin(a);
-        if (std::isnan(expected))
-            ASSERT_TRUE(std::isnan(stageSine(a))) << a;
-        else
-            ASSERT_EQ(bits(stageSine(a)), bits(expected)) << std::hexfloat << a;
-    }
 }
 
 const GuardNoiseTable& guardNoiseTable() {

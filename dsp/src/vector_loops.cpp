@@ -4,9 +4,12 @@
 // reassociation), which give the same bits in every instruction set; AVX2
 // only does more at once. The guard noise: eight hashes at once instead of
 // four. The output steps: four frames' dither at once, which SSE2 cannot do
-// at all (it lacks 64-bit compares).
+// at all (it lacks 64-bit compares). The stage sines: four lanes instead of
+// two (NEON on aarch64 and SSE2 give two).
 #include "dsp/guard_noise.h"
 #include "dsp/output_tile.h"
+#include "dsp/sine_lanes.h"
+#include "dsp/stage_sine.h"
 
 namespace mellix::dsp {
 
@@ -19,6 +22,10 @@ void finishTileBaseline(const TileOutput& t, const BlockCoefficients& k, Sample*
                         Sample* outRight, std::int32_t n) {
     finishTileInline<Sample>(t, k, outLeft, outRight, n);
 }
+void stageSinesBaseline(const double* in, double* out, std::int32_t n) {
+    lanes::sines<musl::Constants, 2>(in, out, n);
+}
+
 template void finishTileBaseline<float>(const TileOutput&, const BlockCoefficients&, float*, float*,
                                         std::int32_t);
 template void finishTileBaseline<double>(const TileOutput&, const BlockCoefficients&, double*,
@@ -38,6 +45,10 @@ template <typename Sample>
     finishTileInline<Sample>(t, k, outLeft, outRight, n);
 }
 
+[[gnu::target("avx2")]] void stageSinesAvx2(const double* in, double* out, std::int32_t n) {
+    lanes::sines<musl::Constants, 4>(in, out, n);
+}
+
 // Decided during the library's static initialisation, never in processing.
 bool detectAvx2() {
     __builtin_cpu_init();
@@ -46,6 +57,21 @@ bool detectAvx2() {
 const bool hasAvx2 = detectAvx2();
 
 } // namespace
+
+bool wideSinesRun() {
+    return hasAvx2;
+}
+
+void stageSinesWide(const double* in, double* out, std::int32_t n) {
+    stageSinesAvx2(in, out, n);
+}
+
+void stageSines(const double* in, double* out, std::int32_t n) {
+    if (hasAvx2)
+        stageSinesAvx2(in, out, n);
+    else
+        stageSinesBaseline(in, out, n);
+}
 
 void fillGuardNoise(std::int32_t& counter, double* noise, std::int32_t n) {
     if (hasAvx2)
@@ -63,6 +89,18 @@ void finishTile(const TileOutput& t, const BlockCoefficients& k, Sample* outLeft
         finishTileInline<Sample>(t, k, outLeft, outRight, n);
 }
 #else
+bool wideSinesRun() {
+    return true;
+}
+
+void stageSinesWide(const double* in, double* out, std::int32_t n) {
+    lanes::sines<musl::Constants, 4>(in, out, n);
+}
+
+void stageSines(const double* in, double* out, std::int32_t n) {
+    stageSinesBaseline(in, out, n);
+}
+
 template <typename Sample>
 void finishTile(const TileOutput& t, const BlockCoefficients& k, Sample* outLeft, Sample* outRight,
                 std::int32_t n) {

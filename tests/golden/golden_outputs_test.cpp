@@ -1,12 +1,11 @@
 // The loaded plug-in reproduces the Linux build's results of the golden
-// script: bit for bit, except audio at strength above 0 on platforms whose
-// sine may differ, which stays within the bound of platform_tolerance.h.
+// script bit for bit, on every platform and processor: the signal path,
+// its sine included, is IEEE double arithmetic of its own.
 #include "golden_script.h"
 #include "support/hosts.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
@@ -32,35 +31,16 @@ template <typename Sample> Sample sampleOf(std::uint64_t bits) {
     return value;
 }
 
-// Compares one entry word by word and reports the first differences.
+// Compares one entry's samples and reports the first differences.
 template <typename Sample>
 void expectSamples(const Entry& e, const std::vector<std::uint64_t>& expected) {
     int reported = 0;
-    int differing = 0;
-    double largest = 0.0;
-    double largestBound = 0.0;
-    for (std::size_t i = 0; i < e.words.size(); ++i) {
-        const Sample actual = sampleOf<Sample>(e.words[i]);
-        const Sample linux = sampleOf<Sample>(expected[i]);
-        if (e.words[i] != expected[i]) {
-            ++differing;
-            const double deviation =
-                std::fabs(static_cast<double>(actual) - static_cast<double>(linux));
-            if (deviation > largest) {
-                largest = deviation;
-                largestBound = sineTolerance<Sample>(e.sine, static_cast<double>(linux));
-            }
-        }
-        if (!matchesLinux(actual, linux, e.sine) && reported++ < 5)
+    for (std::size_t i = 0; i < e.words.size(); ++i)
+        if (e.words[i] != expected[i] && reported++ < 5)
             ADD_FAILURE() << e.name << " sample " << i << ": expected " << std::setprecision(17)
-                          << linux << " (" << hexWord(expected[i]) << "), got " << actual << " ("
-                          << hexWord(e.words[i]) << "), allowed deviation "
-                          << sineTolerance<Sample>(e.sine, static_cast<double>(linux));
-    }
-    if (differing > 0)
-        std::cout << e.name << ": " << differing << " of " << e.words.size()
-                  << " samples differ from Linux; largest deviation " << largest << " of "
-                  << largestBound << " allowed\n";
+                          << sampleOf<Sample>(expected[i]) << " (" << hexWord(expected[i])
+                          << "), got " << sampleOf<Sample>(e.words[i]) << " ("
+                          << hexWord(e.words[i]) << ")";
 }
 
 void expectGoldenOutputs() {
@@ -101,8 +81,8 @@ TEST(GoldenOutputs, MatchTheLinuxBuild) {
 
 #if defined(__i386__) || defined(__x86_64__)
 // Windows hosts run with the x87 unit at 53-bit precision, MinGW-built
-// programs at 64; the C library's sine may use the x87 unit (MinGW-w64's
-// does), so the plug-in must stay within the bound at both.
+// programs at 64: the plug-in computes nothing on it, so both give the same
+// bits.
 TEST(GoldenOutputs, MatchTheLinuxBuildWithX87At53Bits) {
     std::uint16_t control = 0;
     __asm__ volatile("fnstcw %0" : "=m"(control));

@@ -56,7 +56,7 @@ class Script {
 
   private:
     void add(std::string name, std::vector<std::uint64_t> words) {
-        entries.push_back(Entry{std::move(name), Kind::Exact, std::move(words), {}});
+        entries.push_back(Entry{std::move(name), Kind::Exact, std::move(words)});
     }
 
     // A text request into a buffer prefilled with 0xAA: the answer, then every
@@ -225,11 +225,8 @@ class Script {
         fx.setParameter(2, c.dryWet);
         fx.dispatch(effMainsChanged, 0, 1);
         std::uint32_t state = 0x9E3779B9u;
-        double peak = 0.0;
-        Entry out{nameOf("audio.", c.name),
-                  c.doublePath ? Kind::DoubleSamples : Kind::FloatSamples,
-                  {},
-                  {}};
+        Entry out{
+            nameOf("audio.", c.name), c.doublePath ? Kind::DoubleSamples : Kind::FloatSamples, {}};
         for (int block = 0; block < kBlocks; ++block) {
             std::vector<Sample> left(kFrames), right(kFrames);
             for (int i = 0; i < kFrames; ++i) {
@@ -237,28 +234,18 @@ class Script {
                     static_cast<Sample>(inputSample(c.signal, state, block * kFrames + i));
                 right[static_cast<std::size_t>(i)] =
                     static_cast<Sample>(inputSample(c.signal, state, block * kFrames + i + 7));
-                peak = std::max(
-                    {peak, std::fabs(static_cast<double>(left[static_cast<std::size_t>(i)])),
-                     std::fabs(static_cast<double>(right[static_cast<std::size_t>(i)]))});
             }
             std::vector<Sample> outLeft, outRight;
-            if constexpr (sizeof(Sample) == sizeof(float))
-                fx.process(left, right, outLeft, outRight);
-            else
-                fx.process(left, right, outLeft, outRight);
+            fx.process(left, right, outLeft, outRight);
             for (Sample v : outLeft)
                 out.words.push_back(bitsOf(v));
             for (Sample v : outRight)
                 out.words.push_back(bitsOf(v));
         }
-        constexpr double kGuardNoiseMax = 1.6000000000000002e-15;
-        out.sine = SineDeviationCase{c.strength, c.output, peak + kGuardNoiseMax};
         entries.push_back(std::move(out));
     }
 
     void processing() {
-        // Strength 0 runs no sine at all (its argument is 0), so those cases
-        // must match exactly everywhere.
         static constexpr AudioCase kCases[] = {
             {"float.s0", false, 44100.0f, 0.0f, 1.0f, 1.0f, Signal::Noise},
             {"float.s0.mix", false, 48000.0f, 0.0f, 0.5f, 0.3f, Signal::Steps},

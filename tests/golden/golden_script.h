@@ -1,12 +1,10 @@
 // A fixed script run through the loaded plug-in: the record's fields, every
 // text, parameter and chunk answer, and processed audio for a table of
 // cases. The Linux build's results are kept in linux_outputs.txt; every
-// other build must reproduce them (bit for bit, or within the sine bound of
-// support/platform_tolerance.h for audio at strength above 0).
+// other build must reproduce them bit for bit.
 #pragma once
 
 #include "abi/vst2/aeffect.h"
-#include "support/platform_tolerance.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -26,7 +24,6 @@ struct Entry {
     std::string name;
     Kind kind = Kind::Exact;
     std::vector<std::uint64_t> words;
-    SineDeviationCase sine{}; // for samples: the case's parameters and input peak
 };
 
 // Runs the whole script in this process. The noise counters are

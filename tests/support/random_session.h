@@ -83,8 +83,9 @@ class RandomSession {
     static constexpr float kRates[] = {
         44100.0f, 44100.0f, 48000.0f, 96000.0f, 88200.0f, 22050.0f,  8000.0f, 3000.0f, 11025.7f,
         7919.0f,  1.0f,     1e-30f,   1e30f,    0.0f,     -44100.0f, kNaN,    kInf,    192000.0f};
-    static constexpr std::int32_t kFrames[] = {0,   -3,  1,   2,   3,   63,   64,   65,   255,
-                                               256, 257, 511, 512, 513, 1000, 2048, 4096, 4097};
+    static constexpr std::int32_t kFrames[] = {0,   -3,  1,   2,    3,    63,   64,
+                                               65,  127, 128, 129,  255,  256,  257,
+                                               511, 512, 513, 1000, 2048, 4096, 4097};
 
     template <typename T, std::size_t N> T pick(const T (&table)[N]) { return table[rng() % N]; }
 

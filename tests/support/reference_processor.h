@@ -1,10 +1,12 @@
 // A plain, unoptimised implementation of the per-frame arithmetic, written
-// straight from the algorithm, step by step, with the library's sin, frexp
-// and pow: the oracle that the optimised dsp::processBlock must match bit for
-// bit. It includes the hardening rules of the real path: a sample rate that
-// is not positive and finite runs as 44.1 kHz, a NaN gain update is dropped,
-// and a non-finite sample is never remembered as a stage's last sample.
+// straight from the algorithm, step by step, with frexp and pow and the
+// stage sine's scalar form (proven equal to musl's sin on its own): the oracle that the optimised
+// dsp::processBlock must match bit for bit. It includes the hardening rules of the real path: a
+// sample rate that is not positive and finite runs as 44.1 kHz, a NaN gain update is dropped, and a
+// non-finite sample is never remembered as a stage's last sample.
 #pragma once
+
+#include "dsp/musl_sine.h"
 
 #include <cmath>
 #include <cstdint>
@@ -105,7 +107,7 @@ inline double referenceStage(ReferenceStage& st, double x, const ReferenceBlockV
     if (std::isfinite(x))
         st.lastSample = x;
     const double update =
-        ((1.0 - std::sin(d * v.slewScale)) * v.followRate) + (v.followKeep * st.gain);
+        ((1.0 - dsp::musl::sin(d * v.slewScale)) * v.followRate) + (v.followKeep * st.gain);
     if (std::isnan(update)) {
         // Dropped: the gain already held applies.
         if (st.gain == 1.0)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "block_coefficients.h"
-#include "sine_shortcut.h"
+#include "stage_sine.h"
 
 #include <cmath>
 
@@ -15,14 +15,12 @@ struct GainStage {
     double gain = 1.0;       // the averaged gain, always within [0, 1]
 };
 
-// The gain update and its application, once the slew is known. A gain above
-// 1 is held at 1 and passes the sample, one below 0 is held at 0 and
-// multiplies it by 0, any other is multiplied in (1 passes unchanged). A NaN
-// update is dropped: the previous gain applies. Branches rather than selects:
-// predicted, they let the next stage start before this one's sine is done.
-inline double followAndApply(GainStage& stage, double x, double slew, const BlockCoefficients& k) {
-    const double update =
-        ((1.0 - stageSine(slew * k.slewScale)) * k.followRate) + (k.followKeep * stage.gain);
+// The gain's update applied, once it is known. An update above 1 is held at
+// 1 and passes the sample, one below 0 is held at 0 and multiplies it by 0,
+// any other is multiplied in (1 passes unchanged). A NaN update is dropped:
+// the previous gain applies. Branches rather than selects: predicted, they
+// keep the gain recursion short.
+[[gnu::always_inline]] inline double applyUpdate(GainStage& stage, double x, double update) {
     if (!(update < 1.0)) [[unlikely]] {
         // At or above 1 (held at 1, the sample passes), or NaN (dropped).
         if (update != update)
@@ -36,6 +34,18 @@ inline double followAndApply(GainStage& stage, double x, double slew, const Bloc
     }
     stage.gain = update;
     return x * update;
+}
+
+// The update's first term: how far the sine of the slew pulls the gain down.
+[[gnu::always_inline]] inline double updatePull(double sine, const BlockCoefficients& k) {
+    return (1.0 - sine) * k.followRate;
+}
+
+// The gain update and its application, once the slew is known.
+inline double followAndApply(GainStage& stage, double x, double slew, const BlockCoefficients& k) {
+    const double update =
+        updatePull(stageSine(slew * k.slewScale), k) + (k.followKeep * stage.gain);
+    return applyUpdate(stage, x, update);
 }
 
 // One frame through one stage; returns the attenuated sample.

@@ -10,6 +10,7 @@
 #include "gain_stage.h"
 #include "guard_noise.h"
 #include "output_tile.h"
+#include "stage_tile.h"
 
 #include <algorithm>
 #include <array>
@@ -43,10 +44,6 @@ inline bool allFinite(const double* x, std::int32_t n) {
     return finite;
 }
 
-// Frames are processed in tiles of up to this many: the guard noise and the
-// guarded inputs of a tile first, then its chains, then its output steps.
-inline constexpr std::int32_t kTileFrames = 128;
-
 // Whether two channels overlap other than by being the same array. Then a
 // frame may read what an earlier frame wrote, or overwrite it out of order,
 // so tiles (which read a tile's inputs before writing its outputs, and write
@@ -60,8 +57,9 @@ bool overlapsShifted(const Sample* out, const Sample* in, std::int32_t frames) {
 }
 
 // The tile loop of a block. Per tile: the guard noise and the guarded
-// inputs (`guarded` sees them), then frame by frame the chains (`chain`)
-// with the generator's two steps, then the output steps. Tiles shrink to one
+// inputs (`guarded` sees them), then the chains over the tile (`chain`,
+// from the dry samples into the wet ones), the generator's two steps per
+// frame, then the output steps. Tiles shrink to one
 // frame where channels overlap shifted, so that every frame reads and writes
 // exactly what it would frame by frame.
 //
@@ -95,13 +93,8 @@ void runTiles(const Sample* inLeft, const Sample* inRight, Sample* outLeft, Samp
             dryR[j] = guardInput(static_cast<double>(inRight[start + j]), dryR[j]);
         }
         guarded(dryL, dryR, n);
+        chain(dryL, dryR, wetL, wetR, n);
         for (std::int32_t j = 0; j < n; ++j) {
-            double l = dryL[j];
-            double r = dryR[j];
-            chain(l, r);
-            wetL[j] = l;
-            wetR[j] = r;
-            // The generator's serial steps overlap the chains' sines.
             dither = xorshiftStep(dither);
             ditherL[j] = dither;
             dither = xorshiftStep(dither);
@@ -143,9 +136,12 @@ void processBlock(ProcessorState& state, const Sample* inLeft, const Sample* inR
                 frozenLeft.remember(l, n);
                 frozenRight.remember(r, n);
             },
-            [&](double& l, double& r) {
-                l = frozenLeft.run(l);
-                r = frozenRight.run(r);
+            [&](const double* dryL, const double* dryR, double* wetL, double* wetR,
+                std::int32_t n) {
+                for (std::int32_t j = 0; j < n; ++j) {
+                    wetL[j] = frozenLeft.run(dryL[j]);
+                    wetR[j] = frozenRight.run(dryR[j]);
+                }
             });
         frozenLeft.storeLastSamples(left);
         frozenRight.storeLastSamples(right);
@@ -159,20 +155,14 @@ void processBlock(ProcessorState& state, const Sample* inLeft, const Sample* inR
             [&](const double* l, const double* r, std::int32_t n) {
                 finiteTile = inRange && allFinite(l, n) && allFinite(r, n);
             },
-            [&](double& l, double& r) {
-                // The channels are independent: interleaved, one channel's
-                // stage overlaps the other's.
-                if (finiteTile) {
-                    for (std::size_t s = 0; s < kStagesPerChannel; ++s) {
-                        l = finiteStageStep(left[s], l, k);
-                        r = finiteStageStep(right[s], r, k);
-                    }
-                } else {
-                    for (std::size_t s = 0; s < kStagesPerChannel; ++s) {
-                        l = stageStep(left[s], l, k);
-                        r = stageStep(right[s], r, k);
-                    }
-                }
+            [&](const double* dryL, const double* dryR, double* wetL, double* wetR,
+                std::int32_t n) {
+                std::copy(dryL, dryL + n, wetL);
+                std::copy(dryR, dryR + n, wetR);
+                if (finiteTile)
+                    chainTile<true>(left, right, wetL, wetR, n, k);
+                else
+                    chainTile<false>(left, right, wetL, wetR, n, k);
             });
     }
     state.left = left;
@@ -195,7 +185,11 @@ void guardAndDitherBlock(std::uint32_t& ditherState, const Sample* inLeft, const
     k.wet = 1.0;
     runTiles(
         inLeft, inRight, outLeft, outRight, frames, k, countL, countR, ditherState,
-        [](const double*, const double*, std::int32_t) {}, [](double&, double&) {});
+        [](const double*, const double*, std::int32_t) {},
+        [](const double* dryL, const double* dryR, double* wetL, double* wetR, std::int32_t n) {
+            std::copy(dryL, dryL + n, wetL);
+            std::copy(dryR, dryR + n, wetR);
+        });
 }
 
 } // namespace mellix::dsp
