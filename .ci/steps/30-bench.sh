@@ -6,7 +6,7 @@
 # two builds (bench/compare-builds), once, briefly, with this build as both
 # the old and the new one, the LV2 peer (Debian's calf-plugins transient
 # designer, installed here only) and the renderer: it shows that the two
-# copies load side by side and every part measures.
+# copies load side by side and every comparison measures.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 if ! dpkg -s libbenchmark-dev >/dev/null 2>&1; then
