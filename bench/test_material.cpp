@@ -52,6 +52,15 @@ std::vector<double> decaying(double rate, double fundamental, std::uint32_t seed
     return out;
 }
 
+// +1e30, -1e30, +1e30, ... (the other channel starts at -1e30): finite in
+// both sample types, and each sample a full-scale jump of 2e30.
+std::vector<double> alternating(double amplitude, bool startNegative) {
+    std::vector<double> out(kMaterialFrames);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = ((i % 2 == 0) != startNegative) ? amplitude : -amplitude;
+    return out;
+}
+
 } // namespace
 
 const char* materialName(Material material) {
@@ -66,6 +75,8 @@ const char* materialName(Material material) {
         return "decaying";
     case Material::Subnormal:
         return "subnormal";
+    case Material::Extreme:
+        return "extreme";
     }
     return "?";
 }
@@ -86,6 +97,8 @@ test::Stereo<double> makeMaterial(Material material, double rate, bool doublePre
                 decaying(rate, 164.81, 6, doublePrecision)};
     case Material::Subnormal:
         return {scaledNoise(smallestNormal * 0.5, 7), scaledNoise(smallestNormal * 0.5, 8)};
+    case Material::Extreme:
+        return {alternating(1e30, false), alternating(1e30, true)};
     }
     return {};
 }

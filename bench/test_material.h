@@ -1,6 +1,7 @@
 // Deterministic input material for the benchmarks: music-like stereo
-// (harmonics, transients, noise), digital silence, and the near-silent
-// signals that would breed subnormal numbers in an unguarded chain.
+// (harmonics, transients, noise), digital silence, the near-silent signals
+// that would breed subnormal numbers in an unguarded chain, and the extreme
+// signal (alternating +-1e30) that drives every stage's sine far out.
 #pragma once
 
 #include "support/stereo.h"
@@ -9,7 +10,7 @@
 
 namespace mellix::bench {
 
-enum class Material { Music, Silence, Tiny, Decaying, Subnormal };
+enum class Material { Music, Silence, Tiny, Decaying, Subnormal, Extreme };
 
 const char* materialName(Material material);
 
