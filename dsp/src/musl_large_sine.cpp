@@ -65,41 +65,77 @@ inline double powerOfTwo(int e) {
     return std::bit_cast<double>(static_cast<std::uint64_t>(0x3ff + e) << 52);
 }
 
-// floor(v) for 0 <= v < 2^63.
-inline double floorNonNegative(double v) {
-    return static_cast<double>(static_cast<std::int64_t>(v));
+// The chunks iq[0..jz] (iq[jz] worth 2^q0) times pi/2 as y[0] + y[1],
+// negated when `negate`: the library's sums in its order. Fixed, when not
+// -1, is jz known at compile time (the common case), so that the loops
+// unroll.
+template <int Fixed>
+[[gnu::always_inline]] inline void toRemainder(const std::int32_t* iq, int jzGiven, int q0,
+                                               bool negate, double* y) {
+    const int jz = Fixed >= 0 ? Fixed : jzGiven;
+    double qd[24];
+    double fq[24];
+    double fw = powerOfTwo(q0);
+    for (int i = jz; i >= 0; i--) {
+        qd[i] = fw * static_cast<double>(iq[i]);
+        fw *= 0x1p-24;
+    }
+    fq[0] = 0.0;
+    for (int i = jz; i >= 0; i--) {
+        fw = 0.0;
+        for (int k = 0; k <= kPieces && k <= jz - i; k++)
+            fw += kHalfPi[k] * qd[i + k];
+        fq[jz - i] = fw;
+    }
+
+    // Sum into a head and a tail.
+    fw = 0.0;
+    for (int i = jz; i >= 0; i--)
+        fw += fq[i];
+    y[0] = negate ? -fw : fw;
+    fw = fq[0] - fw;
+    for (int i = 1; i <= jz; i++)
+        fw += fq[i];
+    y[1] = negate ? -fw : fw;
 }
 
 // The remainder of x * 2^e0 (x[0..nx-1] 24-bit pieces, x[0] non-zero) by
 // pi/2 as y[0] + y[1], and the multiple of pi/2 taken off, modulo 8.
-int reduceLarge(const double* x, double* y, int e0, int nx) {
+//
+// Until the fraction is scaled back to a double, the library's arithmetic
+// here is on integers held in doubles, and exact: products of 24-bit pieces
+// and their sums stay below 2^53, and the scalings are by powers of two. The
+// same values are computed in 64-bit integers, which is quicker: the
+// distilling into 24-bit chunks becomes shifts and masks, scalbn and floor
+// for the integer part modulo 8 a shift. Only the sums of the chunks times
+// the pieces of pi/2 round, and they run in double, in the library's order.
+template <int nx> int reduceLarge(const std::int64_t* x, double* y, int e0) {
     // Sized for the largest case: nx = 3, and the terms added when the
     // first ones cancel (a few at most for double).
-    double f[24];
-    double q[24];
-    double fq[24];
+    std::int64_t f[24];
+    std::int64_t q[24];
     std::int32_t iq[24];
 
     const int jk = kTerms;
-    const int jp = kPieces;
     const int jx = nx - 1;
     int jv = (e0 - 3) / 24;
     if (jv < 0)
         jv = 0;
     int q0 = e0 - 24 * (jv + 1);
 
-    // f[0..jx+jk]: the chunks of 2/pi that meet x's pieces.
+    // f[0..jx+jk]: the chunks of 2/pi that meet x's pieces; q[i] the sums
+    // of the products that fall on chunk i.
     {
         int j = jv - jx;
         const int m = jx + jk;
         for (int i = 0; i <= m; i++, j++)
-            f[i] = j < 0 ? 0.0 : static_cast<double>(kTwoOverPi[j]);
+            f[i] = j < 0 ? 0 : kTwoOverPi[j];
     }
     for (int i = 0; i <= jk; i++) {
-        double fw = 0.0;
+        std::int64_t sum = 0;
         for (int j = 0; j <= jx; j++)
-            fw += x[j] * f[jx + i - j];
-        q[i] = fw;
+            sum += x[j] * f[jx + i - j];
+        q[i] = sum;
     }
 
     int jz = jk;
@@ -107,20 +143,22 @@ int reduceLarge(const double* x, double* y, int e0, int nx) {
     int ih;
     double z;
     for (;;) {
-        // Distil q[] into 24-bit integers iq[], least significant last.
+        // Distil q[] into 24-bit chunks iq[], least significant first.
         int i = 0;
-        z = q[jz];
+        std::int64_t top = q[jz];
         for (int j = jz; j > 0; i++, j--) {
-            const double fw = static_cast<double>(static_cast<std::int32_t>(0x1p-24 * z));
-            iq[i] = static_cast<std::int32_t>(z - 0x1p24 * fw);
-            z = q[j - 1] + fw;
+            iq[i] = static_cast<std::int32_t>(top & 0xffffff);
+            top = q[j - 1] + (top >> 24);
         }
 
-        // The integer part modulo 8 and the fraction.
-        z *= powerOfTwo(q0);
-        z -= 8.0 * floorNonNegative(z * 0.125);
-        n = static_cast<std::int32_t>(z);
-        z -= static_cast<double>(n);
+        // The integer part of top * 2^q0 modulo 8, and the fraction.
+        if (q0 < 0) {
+            n = static_cast<int>((top >> -q0) & 7);
+            z = static_cast<double>(top & ((std::int64_t{1} << -q0) - 1)) * powerOfTwo(q0);
+        } else {
+            n = static_cast<int>((top << q0) & 7);
+            z = 0.0;
+        }
         ih = 0;
         if (q0 > 0) { // iq[jz-1] holds integer bits too
             i = iq[jz - 1] >> (24 - q0);
@@ -170,11 +208,11 @@ int reduceLarge(const double* x, double* y, int e0, int nx) {
         while (iq[jk - k] == 0)
             k++;
         for (i = jz + 1; i <= jz + k; i++) {
-            f[jx + i] = jv + i < kTwoOverPiChunks ? static_cast<double>(kTwoOverPi[jv + i]) : 0.0;
-            double fw = 0.0;
+            f[jx + i] = jv + i < kTwoOverPiChunks ? kTwoOverPi[jv + i] : 0;
+            std::int64_t sum = 0;
             for (int j = 0; j <= jx; j++)
-                fw += x[j] * f[jx + i - j];
-            q[i] = fw;
+                sum += x[j] * f[jx + i - j];
+            q[i] = sum;
         }
         jz += k;
     }
@@ -189,40 +227,21 @@ int reduceLarge(const double* x, double* y, int e0, int nx) {
             q0 -= 24;
         }
     } else {
-        z *= powerOfTwo(-q0);
-        if (z >= 0x1p24) {
-            const double fw = static_cast<double>(static_cast<std::int32_t>(0x1p-24 * z));
-            iq[jz] = static_cast<std::int32_t>(z - 0x1p24 * fw);
+        const auto last = static_cast<std::int32_t>(z * powerOfTwo(-q0));
+        if (last >= 0x1000000) {
+            iq[jz] = last & 0xffffff;
             jz += 1;
             q0 += 24;
-            iq[jz] = static_cast<std::int32_t>(fw);
+            iq[jz] = last >> 24;
         } else {
-            iq[jz] = static_cast<std::int32_t>(z);
+            iq[jz] = last;
         }
     }
 
-    // The chunks as doubles, then times pi/2.
-    double fw = powerOfTwo(q0);
-    for (int i = jz; i >= 0; i--) {
-        q[i] = fw * static_cast<double>(iq[i]);
-        fw *= 0x1p-24;
-    }
-    for (int i = jz; i >= 0; i--) {
-        fw = 0.0;
-        for (int k = 0; k <= jp && k <= jz - i; k++)
-            fw += kHalfPi[k] * q[i + k];
-        fq[jz - i] = fw;
-    }
-
-    // Sum into a head and a tail.
-    fw = 0.0;
-    for (int i = jz; i >= 0; i--)
-        fw += fq[i];
-    y[0] = ih == 0 ? fw : -fw;
-    fw = fq[0] - fw;
-    for (int i = 1; i <= jz; i++)
-        fw += fq[i];
-    y[1] = ih == 0 ? fw : -fw;
+    if (jz == 4)
+        toRemainder<4>(iq, 4, q0, ih != 0, y);
+    else
+        toRemainder<-1>(iq, jz, q0, ih != 0, y);
     return n & 7;
 }
 
@@ -235,20 +254,21 @@ double sinLarge(double x) {
         return x - x;
 
     // |x| as 2^e0 times an integer of up to 72 bits in three 24-bit pieces:
-    // the mantissa with the exponent set to 23, cut 24 bits at a time.
-    double z = std::bit_cast<double>((bits & (~std::uint64_t{0} >> 12)) |
-                                     (std::uint64_t{0x3ff + 23} << 52));
-    double tx[3];
-    int i = 0;
-    for (; i < 2; i++) {
-        tx[i] = static_cast<double>(static_cast<std::int32_t>(z));
-        z = (z - tx[i]) * 0x1p24;
-    }
-    tx[i] = z;
-    while (tx[i] == 0.0)
+    // the library sets the exponent to 23 and cuts 24 bits at a time, which
+    // takes the 53-bit mantissa's top 24 bits, the next 24, and the last 5
+    // shifted up by 19.
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+    const std::int64_t tx[3] = {static_cast<std::int64_t>(mantissa >> 29),
+                                static_cast<std::int64_t>((mantissa >> 5) & 0xffffff),
+                                static_cast<std::int64_t>((mantissa & 31) << 19)};
+    int i = 2;
+    while (tx[i] == 0)
         i--;
     double ty[2];
-    int n = reduceLarge(tx, ty, static_cast<int>(ix >> 20) - (0x3ff + 23), i + 1);
+    const int e0 = static_cast<int>(ix >> 20) - (0x3ff + 23);
+    int n = i == 2   ? reduceLarge<3>(tx, ty, e0)
+            : i == 1 ? reduceLarge<2>(tx, ty, e0)
+                     : reduceLarge<1>(tx, ty, e0);
     if (bits >> 63) {
         n = -n;
         ty[0] = -ty[0];
