@@ -14,6 +14,7 @@
 
 #include <bit>
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -133,6 +134,44 @@ INSTANTIATE_TEST_SUITE_P(Families, MuslSine, testing::ValuesIn(args::kFamilies),
                          [](const testing::TestParamInfo<args::Family>& info) {
                              return std::string(args::name(info.param));
                          });
+
+// The doubles past 2^20 * pi/2 that come nearest a multiple of pi/2, 56 to
+// 61 bits of x * 2/pi's fraction zero, where the large reduction has to take
+// more chunks of 2/pi and drop zero chunks: random arguments hardly reach
+// that. Found with Python integer arithmetic: for each exponent, the
+// continued fraction of frac(2^s * 2/pi) (2/pi to 2400 bits) gives the
+// 53-bit m with m * 2^s nearest a multiple; these are the 48 nearest.
+constexpr double kNearestMultiples[] = {
+    0x1.b951f1572eba5p+23,  0x1.b951f1572eba5p+24,  0x1.b951f1572eba5p+25,  0x1.782b7a20df6d4p+67,
+    0x1.782b7a20df6d4p+68,  0x1.66bd5424e5655p+90,  0x1.66bd5424e5655p+91,  0x1.504cac51f1eafp+131,
+    0x1.504cac51f1eafp+132, 0x1.504cac51f1eafp+133, 0x1.5ad5a62cb1cc9p+143, 0x1.0539b48d14c55p+182,
+    0x1.e7e44a78ac18cp+197, 0x1.e7e44a78ac18cp+198, 0x1.6deb37da81129p+199, 0x1.69eab0985179bp+246,
+    0x1.69eab0985179bp+247, 0x1.b2196364d750bp+253, 0x1.b2196364d750bp+254, 0x1.c45cd11154dfdp+295,
+    0x1.c45cd11154dfdp+296, 0x1.e3ca9b6c655cbp+408, 0x1.b88cbb4e32576p+487, 0x1.8b28676cdcc5bp+555,
+    0x1.4c96c11134d36p+577, 0x1.4c96c11134d36p+578, 0x1.4c96c11134d36p+579, 0x1.83009e2e9e2ebp+614,
+    0x1.83009e2e9e2ebp+615, 0x1.db41f3cb71d7bp+680, 0x1.db41f3cb71d7bp+681, 0x1.dfa8d18f2b3eep+689,
+    0x1.d5c8d09f26ebfp+759, 0x1.6e8d778c94d66p+794, 0x1.6ac5b262ca1ffp+849, 0x1.6ac5b262ca1ffp+850,
+    0x1.6ac5b262ca1ffp+851, 0x1.6ac5b262ca1ffp+852, 0x1.6ac5b262ca1ffp+853, 0x1.cfe482285f8edp+860,
+    0x1.cfe482285f8edp+861, 0x1.fce36f3ebfe43p+928, 0x1.4117573397d42p+939, 0x1.e1987122b7e06p+951,
+    0x1.e009c53148be1p+991, 0x1.e009c53148be1p+992, 0x1.e009c53148be1p+993, 0x1.61a3db8c8d129p+1021,
+};
+
+TEST(MuslSineNearestMultiples, MatchesMuslBitForBit) {
+    SKIP_WITHOUT_MUSL();
+    std::vector<double> xs;
+    for (const double centre : kNearestMultiples) {
+        double x = std::nextafter(std::nextafter(centre, 0.0), 0.0);
+        for (int u = 0; u < 5; ++u, x = std::nextafter(x, HUGE_VAL)) {
+            xs.push_back(x);
+            xs.push_back(-x);
+        }
+    }
+    const std::vector<double> ys = muslSinOf(xs, "nearest-multiples");
+    ASSERT_EQ(ys.size(), xs.size());
+    std::string report;
+    const std::size_t count = mismatches([](double x) { return musl::sin(x); }, xs, ys, &report);
+    EXPECT_EQ(count, 0u) << "of " << xs.size() << " arguments:" << report;
+}
 
 // One constant moved by one unit in the last place.
 constexpr double nextUp(double x) {
