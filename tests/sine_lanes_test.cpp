@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -100,6 +102,31 @@ TEST_P(SineLanes, EveryVariantEqualsTheScalarSine) {
 
 INSTANTIATE_TEST_SUITE_P(Families, SineLanes, ::testing::ValuesIn(args::kFamilies),
                          [](const auto& info) { return std::string(args::name(info.param)); });
+
+// Runs of one hostile magnitude repeat their arguments group after group,
+// and a repeated group takes the last one's sines: the repeats, and groups
+// that differ from the last in one lane only (by a unit in the last place,
+// the sign of a zero or a NaN's payload), must each get their own sines.
+TEST(SineLanes, RepeatedGroupsGetTheirOwnSines) {
+    const double kHuge = 4.8000000722278377e31;
+    const double seeds[] = {kHuge, -kHuge, 2.5, 0.5, 0.0, -0.0, 1e-300, 0x1p1000};
+    std::vector<double> in;
+    for (const double seed : seeds)
+        for (int lane = 0; lane < 4; ++lane)
+            for (const double changed :
+                 {seed, std::nextafter(seed, 0.0), -seed, std::bit_cast<double>(~std::uint64_t{0}),
+                  std::numeric_limits<double>::quiet_NaN()})
+                for (int repeat = 0; repeat < 3; ++repeat)
+                    for (int i = 0; i < 4; ++i)
+                        in.push_back(i == lane && repeat == 1 ? changed : seed);
+    for (const NamedVariant& v : variants()) {
+        double first = 0.0;
+        EXPECT_EQ(mismatches(
+                      in, v.run, [](double x) { return musl::sin(x); }, &first),
+                  0u)
+            << v.name << ": first at " << std::hexfloat << first;
+    }
+}
 
 // One constant with a wrong digit: off by about one part in ten million.
 constexpr double misTyped(double x) {

@@ -137,14 +137,35 @@ inline int biasedExponent(double x) {
     return static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff);
 }
 
-// sin for |x| from 2^20 * pi/2 (high word 0x413921fb) up, infinities and
-// NaN: the large-argument reduction (musl_large_sine.cpp).
-double sinLarge(double x);
-
 struct Reduced {
     int n; // the multiple of pi/2 taken off
     Remainder<double> y;
 };
+
+// The kernel of the reduced argument's quadrant.
+template <typename K> [[gnu::always_inline]] inline double quadrantSine(const Reduced& y) {
+    switch (static_cast<unsigned>(y.n) & 3) {
+    case 0:
+        return kernelSin<K>(y.y.y0, y.y.y1);
+    case 1:
+        return kernelCos<K>(y.y.y0, y.y.y1);
+    case 2:
+        return -kernelSin<K>(y.y.y0, y.y.y1);
+    default:
+        return -kernelCos<K>(y.y.y0, y.y.y1);
+    }
+}
+
+// A finite x from 2^20 * pi/2 (high word 0x413921fb) up, reduced by pi/2:
+// the large-argument reduction (musl_large_sine.cpp).
+Reduced reduceLarge(double x);
+
+// sin for those arguments, infinities and NaN.
+template <typename K> [[gnu::noinline]] inline double sinLarge(double x, std::uint32_t ix) {
+    if (ix >= 0x7ff00000) // infinity or NaN
+        return x - x;
+    return quadrantSine<K>(reduceLarge(x));
+}
 
 // The medium reduction of a positive x: the nearest multiple of pi/2, then
 // one to three rounds of pi/2 in 33-bit parts.
@@ -204,16 +225,7 @@ template <typename K>
     } else {
         y = reduceMedium<K>(x, ix);
     }
-    switch (static_cast<unsigned>(y.n) & 3) {
-    case 0:
-        return kernelSin<K>(y.y.y0, y.y.y1);
-    case 1:
-        return kernelCos<K>(y.y.y0, y.y.y1);
-    case 2:
-        return -kernelSin<K>(y.y.y0, y.y.y1);
-    default:
-        return -kernelCos<K>(y.y.y0, y.y.y1);
-    }
+    return quadrantSine<K>(y);
 }
 
 // The library's sin: below pi/4 inline, beyond it the calls above.
@@ -225,7 +237,7 @@ template <typename K = Constants> [[gnu::always_inline]] inline double sin(doubl
         return kernelSinExact<K>(x);
     }
     if (ix >= 0x413921fb) [[unlikely]] // large, infinite or NaN
-        return sinLarge(x);
+        return sinLarge<K>(x, ix);
     const std::uint64_t sign = std::bit_cast<std::uint64_t>(x) & (std::uint64_t{1} << 63);
     const double magnitude = std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) ^ sign);
     return std::bit_cast<double>(

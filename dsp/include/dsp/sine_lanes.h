@@ -14,54 +14,21 @@
 //   multiple  up to 9pi/4, but not next to pi/2, pi, 3pi/2, 2pi
 //                                         x less k * pi/2, k = 1..4
 //   medium    up to 2^20 * pi/2           the rounds of the medium reduction
-//   slow      beyond, infinite or NaN     the scalar replica
+//   large     beyond, finite              the large reduction (large_sine_lanes.h)
+//   slow      infinite or NaN             the scalar replica
 #pragma once
 
+#include "lanes.h"
+#include "large_sine_lanes.h"
 #include "musl_sine.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace mellix::dsp::lanes {
-
-template <int N> struct Vectors;
-template <> struct Vectors<2> {
-    using D = double __attribute__((vector_size(16)));
-    using I = std::int64_t __attribute__((vector_size(16)));
-};
-template <> struct Vectors<4> {
-    using D = double __attribute__((vector_size(32)));
-    using I = std::int64_t __attribute__((vector_size(32)));
-};
-
-// |x| at or above this is past the high word w: the double whose high word
-// is w + 1 and whose low word is 0.
-constexpr double pastWord(std::uint32_t w) {
-    return std::bit_cast<double>(std::uint64_t{w + 1} << 32);
-}
-constexpr double atWord(std::uint32_t w) {
-    return std::bit_cast<double>(std::uint64_t{w} << 32);
-}
-
-template <typename D, typename I> [[gnu::always_inline]] inline D select(I mask, D a, D b) {
-    return std::bit_cast<D>((mask & std::bit_cast<I>(a)) | (~mask & std::bit_cast<I>(b)));
-}
-
-template <int N, typename I> [[gnu::always_inline]] inline bool anyLane(I mask) {
-    std::int64_t any = 0;
-    for (int i = 0; i < N; ++i)
-        any |= mask[i];
-    return any != 0;
-}
-
-template <int N, typename I> [[gnu::always_inline]] inline bool allLanes(I mask) {
-    std::int64_t all = -1;
-    for (int i = 0; i < N; ++i)
-        all &= mask[i];
-    return all != 0;
-}
 
 // Whether |x| has the high word w exactly.
 template <typename D> [[gnu::always_inline]] inline auto hasWord(D a, std::uint32_t w) {
@@ -102,20 +69,37 @@ template <typename K, typename D, typename I>
     return {{y0, (round.r - y0) - round.w}, std::bit_cast<I>(biased) & 3, corrected};
 }
 
+// The last group of arguments and its sines. A group that repeats it bit
+// for bit takes its sines unchanged: a run of hostile samples of one
+// magnitude gives every frame the same slews, each of which would take the
+// large reduction (sin 0 is 0, so the zero group starts it).
+template <int N> struct LastGroup {
+    typename Vectors<N>::D x{};
+    typename Vectors<N>::D y{};
+};
+
 // The sine of N arguments; `patch` has a lane set where the scalar replica
-// must be called instead.
+// must be called instead. `fresh` is cleared where the group repeats the
+// last one (and the last one's sines are returned).
 template <typename K, int N>
-[[gnu::always_inline]] inline typename Vectors<N>::D sineLanes(typename Vectors<N>::D x,
-                                                               typename Vectors<N>::I& patch) {
+[[gnu::always_inline]] inline typename Vectors<N>::D
+sineLanes(typename Vectors<N>::D x, typename Vectors<N>::I& patch, const LastGroup<N>& last,
+          bool& fresh) {
     using D = typename Vectors<N>::D;
     using I = typename Vectors<N>::I;
     const I sign = std::bit_cast<I>(x) & static_cast<std::int64_t>(std::uint64_t{1} << 63);
     const D a = std::bit_cast<D>(std::bit_cast<I>(x) ^ sign);
+    const I tiny = a < atWord(0x3e500000);
+    patch = I{};
+    if (allLanes<N>(tiny)) // near-silent input: sin x is x
+        return x;
     const I small = a < pastWord(0x3fe921fb);
-    const D shortSine = select(a < atWord(0x3e500000), a, musl::kernelSinExact<K>(a));
-    if (allLanes<N>(small)) [[likely]] {
-        patch = I{};
-        return std::bit_cast<D>(std::bit_cast<I>(shortSine) ^ sign);
+    if (allLanes<N>(small)) [[likely]]
+        return std::bit_cast<D>(std::bit_cast<I>(select(tiny, a, musl::kernelSinExact<K>(a))) ^
+                                sign);
+    if (allLanes<N>(std::bit_cast<I>(x) == std::bit_cast<I>(last.x))) {
+        fresh = false;
+        return last.y;
     }
     const I slow = ~(a < atWord(0x413921fb)); // NaN compares false: slow
     const I cancelling = hasWord(a, 0x3ff921fb) | hasWord(a, 0x400921fb) | hasWord(a, 0x4012d97c) |
@@ -137,46 +121,65 @@ template <typename K, int N>
     if (anyLane<N>(medium)) {
         const MediumLanes<K, D, I> m = reduceMediumLanes<K, D, I>(a);
         y = {select(medium, m.y.y0, y.y0), select(medium, m.y.y1, y.y1)};
-        quadrant = std::bit_cast<I>(
-            select(medium, std::bit_cast<D>(m.quadrant), std::bit_cast<D>(quadrant)));
+        quadrant = choose(medium, m.quadrant, quadrant);
         corrected = medium & m.corrected;
     }
+    // Beyond: the large reduction in lanes where it is finite; infinities,
+    // NaN and what the lanes' large reduction leaves go to the scalar code.
+    const I large = slow & (a < std::numeric_limits<double>::infinity());
+    I scalar = slow & ~large;
+    if (anyLane<N>(large)) [[unlikely]] {
+        const LargeLanes<D, I> l = reduceLargeLanes<N, D, I>(a);
+        y = {select(large, l.y.y0, y.y0), select(large, l.y.y1, y.y1)};
+        quadrant = choose(large, l.quadrant, quadrant);
+        scalar = scalar | (large & l.scalar);
+    }
+    patch = scalar | corrected;
     const D s = musl::kernelSin<K>(y.y0, y.y1);
     const D c = musl::kernelCos<K>(y.y0, y.y1);
     const I odd = -(quadrant & 1);
     const I negated = (quadrant & 2) << 62;
-    const D reduced = std::bit_cast<D>(std::bit_cast<I>(select(odd, c, s)) ^ negated);
-    patch = slow | corrected;
-    return std::bit_cast<D>(std::bit_cast<I>(select(small, shortSine, reduced)) ^ sign);
+    D reduced = std::bit_cast<D>(std::bit_cast<I>(select(odd, c, s)) ^ negated);
+    if (anyLane<N>(small))
+        reduced = select(small, select(tiny, a, musl::kernelSinExact<K>(a)), reduced);
+    return std::bit_cast<D>(std::bit_cast<I>(reduced) ^ sign);
 }
 
 // N sines from in[0..N) into out[0..N); out may be in.
 template <typename K, int N>
-[[gnu::always_inline]] inline void sineGroup(const double* in, double* out) {
+[[gnu::always_inline]] inline void sineGroup(const double* in, double* out, LastGroup<N>& last) {
     using D = typename Vectors<N>::D;
     using I = typename Vectors<N>::I;
     D x;
     std::memcpy(&x, in, sizeof x);
     I patch;
-    const D y = sineLanes<K, N>(x, patch);
-    std::memcpy(out, &y, sizeof y);
-    if (anyLane<N>(patch)) [[unlikely]]
+    bool fresh = true;
+    D y = sineLanes<K, N>(x, patch, last, fresh);
+    if (anyLane<N>(patch)) [[unlikely]] {
+        double lanes[N];
+        std::memcpy(lanes, &y, sizeof y);
         for (int i = 0; i < N; ++i)
             if (patch[i])
-                out[i] = musl::sin<K>(x[i]);
+                lanes[i] = musl::sin<K>(x[i]);
+        std::memcpy(&y, lanes, sizeof y);
+    }
+    std::memcpy(out, &y, sizeof y);
+    if (fresh)
+        last = {x, y};
 }
 
 // out[j] = sin(in[j]) for j < n, N at a time; the last partial group padded.
 template <typename K, int N>
 [[gnu::always_inline]] inline void sines(const double* in, double* out, std::int32_t n) {
+    LastGroup<N> last;
     std::int32_t j = 0;
     for (; j + N <= n; j += N)
-        sineGroup<K, N>(in + j, out + j);
+        sineGroup<K, N>(in + j, out + j, last);
     if (j < n) {
         double group[N] = {};
         for (std::int32_t i = j; i < n; ++i)
             group[i - j] = in[i];
-        sineGroup<K, N>(group, group);
+        sineGroup<K, N>(group, group, last);
         for (std::int32_t i = j; i < n; ++i)
             out[i] = group[i - j];
     }
