@@ -154,15 +154,14 @@ void registerLimit(Material m, double rate, bool doublePrecision) {
         const Signal<double> in = inDouble != nullptr ? *inDouble : inFloat->as<double>();
         const dsp::BlockCoefficients k =
             dsp::blockCoefficients(static_cast<float>(rate), 1.0f, 1.0f, 1.0f);
-        const LimitCoefficients limit{k.slewScale, k.followRate, k.followKeep};
         LimitChains chains;
         std::vector<double> outLeft(kMaterialFrames), outRight(kMaterialFrames);
         limitBlock(chains, in.left.data(), in.right.data(), outLeft.data(), outRight.data(),
-                   kMaterialFrames, limit);
+                   kMaterialFrames, k);
         std::size_t pos = 0;
         for (auto _ : state) {
             limitBlock(chains, &in.left[pos], &in.right[pos], &outLeft[pos], &outRight[pos],
-                       kLimitBlock, limit);
+                       kLimitBlock, k);
             benchmark::ClobberMemory();
             pos += kLimitBlock;
             if (pos == kMaterialFrames)

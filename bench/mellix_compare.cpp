@@ -212,6 +212,7 @@ const BuildCase kBuildCases[] = {
     {"double", "0", 0.0f, Material::Music, kBlock, Kind::Builds},
     {"float", "1", 1.0f, Material::Extreme, kBlock, Kind::Worst},
     {"double", "1", 1.0f, Material::Extreme, kBlock, Kind::Worst},
+    {"float", "1", 1.0f, Material::HugeNoise, kBlock, Kind::Worst},
 };
 
 template <typename Sample>
@@ -295,7 +296,8 @@ void printResults(const std::vector<Comparison>& cases, const Options& o) {
                     n1.min() / o1.min());
     }
 
-    std::printf("\nExtreme input (alternating +-1e30, strength 1) / music, same build (medians)\n");
+    std::printf("\nHostile input (alternating +-1e30, or noise at 1e30; strength 1) / music, same "
+                "build (medians)\n");
     std::printf("%-32s %9s %9s\n", "case", "old", "new");
     for (const Comparison& c : cases) {
         if (c.kind != Kind::Worst)

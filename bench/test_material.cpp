@@ -77,6 +77,8 @@ const char* materialName(Material material) {
         return "subnormal";
     case Material::Extreme:
         return "extreme";
+    case Material::HugeNoise:
+        return "huge-noise";
     }
     return "?";
 }
@@ -99,6 +101,8 @@ test::Stereo<double> makeMaterial(Material material, double rate, bool doublePre
         return {scaledNoise(smallestNormal * 0.5, 7), scaledNoise(smallestNormal * 0.5, 8)};
     case Material::Extreme:
         return {alternating(1e30, false), alternating(1e30, true)};
+    case Material::HugeNoise:
+        return {scaledNoise(1e30, 9), scaledNoise(1e30, 10)};
     }
     return {};
 }

@@ -10,7 +10,7 @@
 
 namespace mellix::bench {
 
-enum class Material { Music, Silence, Tiny, Decaying, Subnormal, Extreme };
+enum class Material { Music, Silence, Tiny, Decaying, Subnormal, Extreme, HugeNoise };
 
 const char* materialName(Material material);
 

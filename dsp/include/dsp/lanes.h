@@ -9,16 +9,16 @@
 
 namespace mellix::dsp::lanes {
 
+// I is what comparing two D gives: 64-bit integer lanes (long with GCC, long
+// long with clang), used for masks and for integer arithmetic on the bits.
 template <int N> struct Vectors;
 template <> struct Vectors<2> {
     using D = double __attribute__((vector_size(16)));
-    using I = std::int64_t __attribute__((vector_size(16)));
-    using U = std::uint64_t __attribute__((vector_size(16)));
+    using I = decltype(D{} < D{});
 };
 template <> struct Vectors<4> {
     using D = double __attribute__((vector_size(32)));
-    using I = std::int64_t __attribute__((vector_size(32)));
-    using U = std::uint64_t __attribute__((vector_size(32)));
+    using I = decltype(D{} < D{});
 };
 
 // |x| at or above this is past the high word w: the double whose high word

@@ -71,7 +71,6 @@ template <int Jz, typename D, typename I> struct Pass {
 };
 template <int N, int Jz, typename D, typename I>
 [[gnu::always_inline]] inline Pass<Jz, D, I> distil(const D* q, I q0) {
-    using U = typename Vectors<N>::U;
     Pass<Jz, D, I> p;
     D z = q[Jz];
     for (int i = 0, j = Jz; j > 0; ++i, --j) {
@@ -86,13 +85,15 @@ template <int N, int Jz, typename D, typename I>
     z -= toDouble<D, I>(n);
     // Where q0 > 0 the top chunk holds integer bits too.
     const I positive = q0 > 0;
-    const U top = std::bit_cast<U>(toInteger<D, I>(p.iq[Jz - 1]));
-    const U shift = std::bit_cast<U>((24 - q0) & positive);
-    const I intBits = std::bit_cast<I>(top >> shift) & positive;
+    // (Every value shifted is non-negative: the arithmetic shifts are the
+    // scalar code's logical ones.)
+    const I top = toInteger<D, I>(p.iq[Jz - 1]);
+    const I shift = (24 - q0) & positive;
+    const I intBits = (top >> shift) & positive;
     n += intBits;
-    const I topLeft = std::bit_cast<I>(top) - std::bit_cast<I>(std::bit_cast<U>(intBits) << shift);
-    const U halfShift = std::bit_cast<U>((23 - q0) & (q0 >= 0));
-    I ih = std::bit_cast<I>(std::bit_cast<U>(topLeft) >> halfShift) & (q0 >= 0);
+    const I topLeft = top - (intBits << shift);
+    const I halfShift = (23 - q0) & (q0 >= 0);
+    I ih = (topLeft >> halfShift) & (q0 >= 0);
     ih = choose(q0 < 0, (z >= 0.5) & 2, ih);
     p.iq[Jz - 1] = select(positive, toDouble<D, I>(topLeft), p.iq[Jz - 1]);
 
