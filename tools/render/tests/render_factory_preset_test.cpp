@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace mellix::render::test {
 namespace {
 
@@ -74,8 +76,10 @@ TEST(RenderFactoryPreset, ListShowsEveryPresetWithItsLevel) {
         ASSERT_NE(at, std::string::npos) << p.name << "\n" << r.out;
         const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
         EXPECT_NE(line.find(p.slug), std::string::npos) << line;
-        // Matched: the level stays where it was.
-        EXPECT_NE(line.find(" +0.00 dB "), std::string::npos) << line;
+        char output[16];
+        std::snprintf(output, sizeof output, " %6.4f ", double(p.values[kParamOutput]));
+        EXPECT_NE(line.find(output), std::string::npos) << line;
+        EXPECT_NE(line.find(" dB "), std::string::npos) << line;
     }
     EXPECT_EQ(runTool({"--list-presets", "--info"}).status, 2);
 }

@@ -82,8 +82,9 @@ std::string factoryPresetListing(HostedPlugin& plugin) {
                       louder);
         text += line;
     }
-    text += "level: the demo material's RMS change with the preset (its Output level-matched); "
-            "at Output 1: the same with Output at 1\n";
+    text += "level: the demo material's RMS change with the preset; at Output 1: the same with "
+            "Output at 1. The Outputs are matched on the loudness of a wider set of material "
+            "(docs/presets.md)\n";
     return text;
 }
 
