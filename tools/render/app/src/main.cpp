@@ -1,5 +1,5 @@
-// mellix-render: renders audio files through a plug-in, VST 2.4 or LV2 (by
-// default the Mellix built beside this program). Parses the command line,
+// mellix-render: renders audio files through a plug-in, VST 2.4, VST3, LV2 or
+// CLAP (by default the Mellix built beside this program). Parses the command line,
 // picks the mode (info, demo, one file, batch, preset only) and reports
 // errors once.
 #include "app/batch.h"
@@ -131,7 +131,7 @@ int usageFailure(const CLI::App& app, const CLI::ParseError& e, int argc, char**
 
 int main(int argc, char** argv) {
     installStagedFileCleanup();
-    CLI::App app{"Renders audio files through a VST 2.4 or LV2 plug-in.", "mellix-render"};
+    CLI::App app{"Renders audio files through a VST 2.4, VST3, LV2 or CLAP plug-in.", "mellix-render"};
     CommandLine commandLine;
     addOptions(app, commandLine);
     try {
