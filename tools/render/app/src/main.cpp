@@ -131,7 +131,8 @@ int usageFailure(const CLI::App& app, const CLI::ParseError& e, int argc, char**
 
 int main(int argc, char** argv) {
     installStagedFileCleanup();
-    CLI::App app{"Renders audio files through a VST 2.4, VST3, LV2 or CLAP plug-in.", "mellix-render"};
+    CLI::App app{"Renders audio files through a VST 2.4, VST3, LV2 or CLAP plug-in.",
+                 "mellix-render"};
     CommandLine commandLine;
     addOptions(app, commandLine);
     try {
