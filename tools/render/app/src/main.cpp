@@ -62,6 +62,7 @@ int run(CommandLine& c) {
     RenderOptions& o = c.options;
     checkPresetOut(c);
     checkTimesHaveARender(c);
+    refuseUnknownPresetName(o.presetIn);
     if (c.jobsGiven && c.outputDir.empty())
         throw UsageError("-j renders several files at once into a directory: add -o DIR (with "
                          "-o the outputs keep their inputs' names)");
