@@ -2,7 +2,9 @@
 # Installs what building and testing Mellix needs on Debian (run as root),
 # musl-tools for the tests that compare the stage sine with musl's sin,
 # libebur128 for the presets' level matching, ffmpeg for the test that runs
-# its lv2 filter on the bundle, sox for the README's examples, and what scripts/release.sh calls: the MinGW-w64 cross compilers (posix
+# its lv2 filter on the bundle, sox for the README's examples and for the
+# test that reads the renderer's float WAV files, and what scripts/release.sh
+# calls: the MinGW-w64 cross compilers (posix
 # thread model) for the Windows archives, Wine to run the programs that
 # write their VST3 descriptions and preset files during those builds (the
 # 32-bit one needs the i386 architecture), zip, and git for the commit time.
@@ -17,7 +19,7 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build pkg-config clang-format \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
-    binutils qtractor xvfb musl-tools \
+    binutils qtractor xvfb musl-tools sox \
     lv2-dev liblilv-dev lilv-utils sordi libsndfile1-dev \
     libcli11-dev libcairo2-dev fonts-dejavu-core qemu-user libebur128-dev ffmpeg sox \
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \

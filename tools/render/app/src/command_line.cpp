@@ -145,8 +145,6 @@ void completeOptions(CommandLine& c) {
     }
 }
 
-namespace {
-
 std::size_t editDistance(const std::string& a, const std::string& b) {
     std::vector<std::size_t> row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j)
@@ -163,8 +161,6 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
     }
     return row[b.size()];
 }
-
-} // namespace
 
 std::string nearestOption(const CLI::App& app, const std::string& given) {
     const std::string name = given.substr(0, given.find('='));
