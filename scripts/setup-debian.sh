@@ -21,6 +21,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
     binutils qtractor xvfb musl-tools sox \
     lv2-dev liblilv-dev lilv-utils sordi libsndfile1-dev \
+    gstreamer1.0-tools gstreamer1.0-plugins-bad \
     libcli11-dev libcairo2-dev fonts-dejavu-core qemu-user libebur128-dev ffmpeg sox \
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine64 wine32:i386 zip git \

@@ -4,6 +4,9 @@
 #include "dsp/guard_noise.h"
 #include "dsp/processor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace mellix {
 
 namespace {
@@ -16,7 +19,23 @@ dsp::BlockCoefficients blockCoefficients(const Processor& processor, float sampl
                                   processor.parameter(kParamDryWet));
 }
 
+double chainGain(const std::array<dsp::GainStage, dsp::kStagesPerChannel>& chain) {
+    double product = 1.0;
+    for (const dsp::GainStage& stage : chain)
+        product *= stage.gain;
+    return product;
+}
+
 } // namespace
+
+void Processor::measureGainChange() {
+    const double gain = std::min(chainGain(dspState->left), chainGain(dspState->right));
+    const double floor = kGainChangeMeter.minimumDb;
+    const double decibels = gain > 0.0 ? 20.0 * std::log10(gain) : floor;
+    gainChange.store(static_cast<float>(std::clamp(
+                         decibels, floor, static_cast<double>(kGainChangeMeter.maximumDb))),
+                     std::memory_order_relaxed);
+}
 
 Processor::Processor() : dspState(std::make_unique<dsp::ProcessorState>()) {
     setParameters(defaultParameterValues());
@@ -51,16 +70,19 @@ void Processor::process(const float* inLeft, const float* inRight, float* outLef
                         std::int32_t frames, float sampleRate) {
     dsp::processBlock<float>(*dspState, inLeft, inRight, outLeft, outRight, frames,
                              blockCoefficients(*this, sampleRate), dsp::floatPathCounters());
+    measureGainChange();
 }
 
 void Processor::process(const double* inLeft, const double* inRight, double* outLeft,
                         double* outRight, std::int32_t frames, float sampleRate) {
     dsp::processBlock<double>(*dspState, inLeft, inRight, outLeft, outRight, frames,
                               blockCoefficients(*this, sampleRate), dsp::doublePathCounters());
+    measureGainChange();
 }
 
 void Processor::reset() {
     *dspState = dsp::ProcessorState{};
+    gainChange.store(0.0f, std::memory_order_relaxed);
 }
 
 } // namespace mellix

@@ -47,6 +47,13 @@ class Processor {
     // process-wide and go on.
     void reset();
 
+    // The chain's gain change over the last block, in dB: per channel the
+    // product of its five stage gains as the block left them, the lower of
+    // the two channels, held to kGainChangeMeter's range (0 when no stage
+    // reduces, the floor for a gain of 0). Computed once per processing
+    // call, from the state; any thread may read it.
+    float gainChangeDb() const { return gainChange.load(std::memory_order_relaxed); }
+
     // A read-only view for tests of the state's invariants (its type is the
     // signal path's); read it only while no processing call runs.
     const dsp::ProcessorState& state() const { return *dspState; }
@@ -55,6 +62,8 @@ class Processor {
     // Held apart so that formats see the model's types only.
     std::unique_ptr<dsp::ProcessorState> dspState;
     std::array<std::atomic<float>, kNumParameters> values;
+    std::atomic<float> gainChange{0.0f};
+    void measureGainChange();
 };
 
 } // namespace mellix
