@@ -357,7 +357,7 @@ function showResult() {
   const current = isCurrent(rendered);
   const link = $('download');
   link.hidden = !current;
-  if (linkResult !== (current ? rendered : null)) {
+  if (!current || linkResult !== rendered) {
     if (linkUrl) URL.revokeObjectURL(linkUrl);
     linkUrl = null;
     linkResult = null;
@@ -592,6 +592,9 @@ async function loadFile(file) {
   if (choice !== fileChoice) return; // a newer file was chosen meanwhile
   reading = false;
   if (error) {
+    // The same file can be chosen again (a browser tells of a choice only
+    // when it differs from the last).
+    $('file').value = '';
     showError(error);
     settle();
     return;

@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 import { chromium } from 'playwright-core';
 import { startServer } from '../tools/serve.mjs';
 import { chromiumArgs, findChromium } from './browser-launch.mjs';
-import { byteDifferences, nativeRender, strengths, testSignal, webDir } from './support.mjs';
+import { byteDifferences, floatWav, nativeRender, readFloatWav, strengths, testSignal, webDir } from './support.mjs';
 
 const artefacts = resolve(process.env.MELLIX_WEB_ARTEFACTS ?? join(webDir, '../web-artefacts'));
 const signal = testSignal();
@@ -44,44 +44,6 @@ async function renderInPage(method, settings) {
     { method, left: toBase64(signal.left), right: toBase64(signal.right), sampleRate: signal.sampleRate, settings },
   );
   return { left: fromBase64(out.left), right: fromBase64(out.right) };
-}
-
-function floatWav({ left, right, sampleRate }) {
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0);
-  header.writeUInt32LE(36 + left.length * 8, 4);
-  header.write('WAVEfmt ', 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(3, 20);
-  header.writeUInt16LE(2, 22);
-  header.writeUInt32LE(sampleRate, 24);
-  header.writeUInt32LE(sampleRate * 8, 28);
-  header.writeUInt16LE(8, 32);
-  header.writeUInt16LE(32, 34);
-  header.write('data', 36);
-  header.writeUInt32LE(left.length * 8, 40);
-  const data = new Float32Array(left.length * 2);
-  for (let i = 0; i < left.length; ++i) {
-    data[2 * i] = left[i];
-    data[2 * i + 1] = right[i];
-  }
-  return Buffer.concat([header, Buffer.from(data.buffer)]);
-}
-
-function readFloatWav(bytes) {
-  assert.equal(bytes.toString('latin1', 0, 4), 'RIFF');
-  assert.equal(bytes.toString('latin1', 8, 16), 'WAVEfmt ');
-  const format = { tag: bytes.readUInt16LE(20), channels: bytes.readUInt16LE(22), rate: bytes.readUInt32LE(24), bits: bytes.readUInt16LE(34) };
-  assert.equal(bytes.toString('latin1', 36, 40), 'data');
-  const frames = bytes.readUInt32LE(40) / 8;
-  const data = new Float32Array(bytes.buffer.slice(bytes.byteOffset + 44, bytes.byteOffset + 44 + frames * 8));
-  const left = new Float32Array(frames);
-  const right = new Float32Array(frames);
-  for (let i = 0; i < frames; ++i) {
-    left[i] = data[2 * i];
-    right[i] = data[2 * i + 1];
-  }
-  return { format, left, right };
 }
 
 before(async () => {
