@@ -199,12 +199,17 @@ test('a file the browser cannot decode, or at a rate it cannot open, gets a clea
   await page.waitForFunction(() => /too-slow\.wav is at 1000 Hz, a rate this browser cannot open/.test(document.getElementById('status').textContent));
 });
 
-test('on a phone-sized screen nothing runs off the side', async () => {
+test('on a phone-sized screen nothing runs off the side, and the waveform is tall enough to read and tap', async () => {
   const phone = await browser.newPage({ viewport: { width: 360, height: 740 } });
   try {
     await phone.goto(url);
     await phone.evaluate(() => window.mellix.ready);
+    const wav = join(artefacts, 'phone-input.wav');
+    writeFileSync(wav, floatWav(signal));
+    await phone.setInputFiles('#file', wav);
+    await phone.waitForSelector('#status[data-state=ready]');
     assert.equal(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), true);
+    assert.ok((await phone.$eval('#waveform', (c) => c.clientHeight)) >= 200);
     await phone.screenshot({ path: join(artefacts, 'page-phone.png'), fullPage: true });
   } finally {
     await phone.close();

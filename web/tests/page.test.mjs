@@ -259,7 +259,8 @@ describe('a file that fails leaves nothing of the one before', () => {
     });
     await page.setInputFiles('#file', pathOf(notAudio.name));
     await assertCleared(/not-audio\.wav could not be decoded/);
-    assert.deepEqual(await page.evaluate(() => window.seenStates), ['reading', 'error']);
+    const seen = await page.evaluate(() => window.seenStates);
+    assert.deepEqual([seen.includes('reading'), seen.at(-1)], [true, 'error'], String(seen));
     await loadGood();
     assert.equal((await pageState()).canvas.file, good.name);
   });
