@@ -479,6 +479,7 @@ function drawWaveform() {
   canvas.dataset.file = track ? track.name : '';
   canvas.dataset.settings = result ? result.key : '';
   if (!track) {
+    canvas.dataset.position = '0';
     canvas.dataset.gainColumns = '0';
     canvas.dataset.gainMedian = '';
     return;
