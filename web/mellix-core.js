@@ -12,8 +12,10 @@ export function parameterValues(options) {
   return parameters.map((p) => (options[p.name] === undefined ? p.defaultValue : options[p.name]));
 }
 
-// The most bytes a display text takes: the model's eight characters.
+// The most bytes a display text takes: the model's eight characters, and
+// its musical texts (such as "-2.9 dB" or "50 % wet").
 const kDisplayBytes = 8;
+const kMusicalBytes = 16;
 
 // UTF-8 bytes as a string, without TextDecoder (an AudioWorklet's scope has
 // none); a malformed sequence gives U+FFFD.
@@ -81,6 +83,23 @@ export function createProcessor(module) {
       const at = exports.mellix_display(handle, index, value);
       if (at === 0) throw new RangeError(`mellix: there is no parameter ${index}`);
       return readText(at, kDisplayBytes);
+    },
+    // The same value as the model's musical text ("70 %", "-2.9 dB",
+    // "-inf dB", "50 % wet"): what the page shows.
+    musicalDisplay(value, index = 0) {
+      const at = exports.mellix_musical_display(handle, index, value);
+      if (at === 0) throw new RangeError(`mellix: there is no parameter ${index}`);
+      return readText(at, kMusicalBytes);
+    },
+    // A typed text (a musical text or a plain number) as the parameter's
+    // value through the model's parse; null if it is refused.
+    musicalValue(text, index = 0) {
+      const at = new Uint8Array(exports.memory.buffer, exports.mellix_text(handle), 64);
+      at.fill(0);
+      const ascii = String(text).slice(0, 63);
+      for (let i = 0; i < ascii.length; ++i) at[i] = ascii.charCodeAt(i) & 0x7f;
+      const value = exports.mellix_musical_value(handle, index);
+      return Number.isNaN(value) ? null : value;
     },
     // The factory presets: [{name, slug}] in the model's order.
     presets() {

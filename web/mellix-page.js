@@ -8,8 +8,11 @@
 //   renderInWorker(same options, signal) -> Promise<{left, right}>, the module
 //     in a worker of its own (the page's renders); an AbortSignal ends it;
 //   wavFloat32({left, right, sampleRate}) -> Blob, a 32-bit float WAV;
-//   display(value, index = 0) -> the module's display text for parameter
-//     index's value (strength 0, output 1, dryWet 2);
+//   display(value, index = 0) -> the model's musical text for parameter
+//     index's value (strength 0, output 1, dryWet 2), e.g. "70 %", "-2.9 dB",
+//     "50 % wet": what the page shows;
+//   parse(text, index = 0) -> the value a typed text (those forms or a plain
+//     number) gives, through the model, or null if it is refused;
 //   presets() -> [{name, slug}], the factory presets;
 //   loadPreset(slug) -> {strength, output, dryWet}, or null for no such preset;
 //   decodeFile(file, {maxSamples}) -> Promise<{left, right, sampleRate, ...}>,
@@ -217,7 +220,8 @@ const api = {
   renderInWorker,
   wavFloat32,
   decodeFile,
-  display: (value, index = 0) => displayProcessor.display(value, index),
+  display: (value, index = 0) => displayProcessor.musicalDisplay(value, index),
+  parse: (text, index = 0) => displayProcessor.musicalValue(text, index),
   presets: () => displayProcessor.presets(),
   loadPreset: (slug) => displayProcessor.loadPreset(slug),
   // The stereo samples beyond which decodeFile (and so the page) refuses a file.

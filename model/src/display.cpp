@@ -250,21 +250,31 @@ std::optional<LeadingNumber> leadingNumber(std::string_view text) {
     text = trimBlanks(text);
     if (text.empty())
         return std::nullopt;
-    bool plus = text.front() == '+';
-    std::string_view digits = plus ? text.substr(1) : text;
-    // from_chars reads "inf" and "nan" too: only digits and a point may start.
-    const std::size_t first = !digits.empty() && digits.front() == '-' ? 1 : 0;
-    if (digits.size() <= first ||
-        !((digits[first] >= '0' && digits[first] <= '9') || digits[first] == '.'))
+    const std::string_view digits = text.front() == '+' ? text.substr(1) : text;
+    // The number is an optional minus, digits and at most one point (no
+    // exponent, no "inf" or "nan"); from_chars then reads exactly that.
+    std::size_t end = !digits.empty() && digits.front() == '-' ? 1 : 0;
+    bool anyDigit = false;
+    bool point = false;
+    for (; end < digits.size(); ++end) {
+        const char c = digits[end];
+        if (c >= '0' && c <= '9')
+            anyDigit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (!anyDigit)
         return std::nullopt;
+    // A point with no digit after it ("5.") is read as the number before it,
+    // the same with every library's from_chars.
+    const std::size_t length = digits[end - 1] == '.' ? end - 1 : end;
     double value = 0.0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                              std::chars_format::fixed);
-    if (error != std::errc{} || !std::isfinite(value))
+    const auto [stop, error] = std::from_chars(digits.data(), digits.data() + length, value);
+    if (error != std::errc{} || stop != digits.data() + length || !std::isfinite(value))
         return std::nullopt;
-    return LeadingNumber{value,
-                         trimBlanks(std::string_view(
-                             end, static_cast<std::size_t>(digits.data() + digits.size() - end)))};
+    return LeadingNumber{value, trimBlanks(digits.substr(end))};
 }
 
 // Takes `unit` off the front of `rest` (any case), with the blanks after it.
