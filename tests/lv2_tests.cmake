@@ -25,13 +25,7 @@ find_program(MELLIX_LV2_VALIDATE lv2_validate)
 find_program(MELLIX_GST_INSPECT gst-inspect-1.0)
 find_program(MELLIX_GST_LAUNCH gst-launch-1.0)
 
-# lv2apply is not built with sanitizers: under them, it needs their runtime
-# preloaded to load the instrumented module.
-set(sanitizer_preload "")
-if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
-                  OUTPUT_VARIABLE sanitizer_preload OUTPUT_STRIP_TRAILING_WHITESPACE)
-endif()
+set(sanitizer_preload "${MELLIX_SANITIZER_PRELOAD}")
 
 mellix_add_gtest(mellix_lv2_tools_tests
   SOURCES lv2_tools_test.cpp

@@ -6,11 +6,14 @@
 # for the filter graph, once for the option), the ports by their symbols.
 # Exits 77 (skipped) without ffmpeg or its lv2 filter, unless
 # MELLIX_REQUIRE_HOST_TOOLS is 1.
-# Usage: ffmpeg_lv2_test.sh MELLIX_RENDER WORK_DIR REQUIRE
+# PRELOAD (sanitizer builds): the sanitizer runtime ffmpeg needs preloaded to
+# load the instrumented module.
+# Usage: ffmpeg_lv2_test.sh MELLIX_RENDER WORK_DIR REQUIRE [PRELOAD]
 set -eu
 render="$1"
 work="$2"
 require="${MELLIX_REQUIRE_HOST_TOOLS:-$3}"
+preload="${4:-}"
 missing() {
     if [ "$require" = 1 ]; then
         echo "$1 (Debian package ffmpeg)"
@@ -21,6 +24,14 @@ missing() {
 }
 command -v ffmpeg >/dev/null 2>&1 || missing "ffmpeg is not installed"
 ffmpeg -hide_banner -filters 2>/dev/null | grep -q ' lv2 ' || missing "this ffmpeg has no lv2 filter"
+# From here on ffmpeg runs with the sanitizer runtime where the module needs it.
+ffmpeg() {
+    if [ -n "$preload" ]; then
+        LD_PRELOAD="$preload" ASAN_OPTIONS=detect_leaks=0 command ffmpeg "$@"
+    else
+        command ffmpeg "$@"
+    fi
+}
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
