@@ -4,6 +4,8 @@
 #include "dsp/guard_noise.h"
 #include "dsp/processor.h"
 
+#include <initializer_list>
+
 namespace mellix {
 
 namespace {
@@ -18,7 +20,19 @@ dsp::BlockCoefficients blockCoefficients(const Processor& processor, float sampl
 
 } // namespace
 
-Processor::Processor() : dspState(std::make_unique<dsp::ProcessorState>()) {
+// Both paths' pairs, each on its cache line, from the values a fresh process
+// loads.
+struct Processor::OwnCounters {
+    dsp::NoiseCounterPair floatPath;
+    dsp::NoiseCounterPair doublePath;
+};
+
+Processor::Processor() : Processor(NoiseCounters::processWide) {}
+
+Processor::Processor(NoiseCounters counters)
+    : dspState(std::make_unique<dsp::ProcessorState>()),
+      ownCounters(counters == NoiseCounters::ownPerInstance ? std::make_unique<OwnCounters>()
+                                                            : nullptr) {
     setParameters(defaultParameterValues());
 }
 
@@ -50,17 +64,24 @@ void Processor::setParameters(const ParameterValues& newValues) {
 void Processor::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                         std::int32_t frames, float sampleRate) {
     dsp::processBlock<float>(*dspState, inLeft, inRight, outLeft, outRight, frames,
-                             blockCoefficients(*this, sampleRate), dsp::floatPathCounters());
+                             blockCoefficients(*this, sampleRate),
+                             ownCounters ? ownCounters->floatPath : dsp::floatPathCounters());
 }
 
 void Processor::process(const double* inLeft, const double* inRight, double* outLeft,
                         double* outRight, std::int32_t frames, float sampleRate) {
     dsp::processBlock<double>(*dspState, inLeft, inRight, outLeft, outRight, frames,
-                              blockCoefficients(*this, sampleRate), dsp::doublePathCounters());
+                              blockCoefficients(*this, sampleRate),
+                              ownCounters ? ownCounters->doublePath : dsp::doublePathCounters());
 }
 
 void Processor::reset() {
     *dspState = dsp::ProcessorState{};
+    if (ownCounters)
+        for (dsp::NoiseCounterPair* pair : {&ownCounters->floatPath, &ownCounters->doublePath}) {
+            pair->left.store(dsp::kLeftCounterStart, std::memory_order_relaxed);
+            pair->right.store(dsp::kRightCounterStart, std::memory_order_relaxed);
+        }
 }
 
 } // namespace mellix
