@@ -78,6 +78,13 @@ def _number(value, name):
     return float(value)
 
 
+def _preset(preset):
+    """Bytes-like states as bytes; names and anything else as they are."""
+    if isinstance(preset, (bytearray, memoryview)):
+        return bytes(preset)
+    return preset
+
+
 def process(audio, sample_rate, strength=None, output=None, dry_wet=None, preset=None,
             changes=(), dtype=None):
     """Processes a whole signal through a fresh Mellix; returns a new array.
@@ -93,7 +100,7 @@ def process(audio, sample_rate, strength=None, output=None, dry_wet=None, preset
     planar, back = _planar(audio, dtype)
     settings = [(name, _number(value, name))
                 for name, value in zip(_NAMES, (strength, output, dry_wet)) if value is not None]
-    return back(_mellix.process_planar(planar, _number(sample_rate, "sample_rate"), preset,
+    return back(_mellix.process_planar(planar, _number(sample_rate, "sample_rate"), _preset(preset),
                                        settings, _changes(changes)))
 
 
@@ -112,7 +119,7 @@ class Processor:
     def __init__(self, sample_rate, preset=None, **values):
         stream = _mellix.Stream(_number(sample_rate, "sample_rate"))
         if preset is not None:
-            stream.load_preset(preset)
+            stream.load_preset(_preset(preset))
         for name, value in values.items():
             if name not in _NAMES:
                 raise TypeError(f"unknown parameter {name!r} (the parameters are "
@@ -144,7 +151,7 @@ class Processor:
         self._stream.set_text(name, str(text))
 
     def load_preset(self, preset):
-        self._stream.load_preset(preset)
+        self._stream.load_preset(_preset(preset))
 
     @property
     def state(self):
@@ -152,7 +159,7 @@ class Processor:
 
     @state.setter
     def state(self, data):
-        self._stream.state = data
+        self._stream.state = _preset(data)
 
     def reset(self):
         """Back to a new processor's stages, dither and noise; parameters stay."""

@@ -81,8 +81,7 @@ ParameterValues valuesFrom(const py::object& preset) {
         return values;
     if (py::isinstance<py::str>(preset))
         return factoryPresetValues(preset.cast<std::string>());
-    if (py::isinstance<py::bytes>(preset) || py::isinstance<py::bytearray>(preset) ||
-        py::isinstance<py::memoryview>(preset)) {
+    if (py::isinstance<py::bytes>(preset)) {
         const std::string bytes = py::bytes(preset).cast<std::string>();
         return stateValues({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
                            values);
@@ -143,8 +142,7 @@ class Stream {
 
   private:
     ParameterValues valuesFromState(const py::object& bytes) const {
-        if (!(py::isinstance<py::bytes>(bytes) || py::isinstance<py::bytearray>(bytes) ||
-              py::isinstance<py::memoryview>(bytes)))
+        if (!py::isinstance<py::bytes>(bytes))
             throw py::type_error("a state is bytes");
         const std::string data = py::bytes(bytes).cast<std::string>();
         return stateValues({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()},
