@@ -155,7 +155,7 @@ TEST_F(ClapEntry, EveryEntryRefusesARecordThatIsNotOurs) {
     EXPECT_EQ(fx.values(), before);
     EXPECT_EQ(fx.params->count(fx.plugin), 3u);
     EXPECT_EQ(fx.ports->count(fx.plugin, true), 1u);
-    EXPECT_EQ(fx.text(0, 0.5), "0.500000");
+    EXPECT_EQ(fx.text(0, 0.5), "50 %");
     EXPECT_TRUE(fx.start());
 }
 

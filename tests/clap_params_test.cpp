@@ -1,5 +1,5 @@
-// Parameter texts and flush through the loaded Mellix.clap: the VST 2.4
-// display for every value, its parse back, and events applied without audio
+// Parameter texts and flush through the loaded Mellix.clap: the model's
+// musical display, its parse back, and events applied without audio
 // exactly as process applies them.
 #include "support/clap_fixture.h"
 #include "support/test_signals.h"
@@ -14,35 +14,28 @@ namespace {
 
 using ClapParams = ClapTest;
 
-// The float the VST 2.4 store would hold for a CLAP double, beyond-range
-// values as infinities.
-float asFloat(double v) {
-    if (v > FLT_MAX)
-        return INFINITY;
-    if (v < -FLT_MAX)
-        return -INFINITY;
-    return static_cast<float>(v);
-}
-
-TEST_F(ClapParams, ValueTextIsTheVst2DisplayForEveryValue) {
+// The model's musical texts, values held to the range first; a NaN has
+// none, so the call fails.
+TEST_F(ClapParams, ValueTextIsTheMusicalDisplay) {
     ClapInstance fx(module, host);
     ASSERT_TRUE(fx);
-    Vst2Module vstLibrary(pluginPath());
-    Instance reference(vstLibrary.entry());
-    ASSERT_TRUE(reference);
-    TestRng rng(3);
-    std::vector<double> values{0.0,   0.5,    0.7,          2.0 / 3.0, 1.0,       0.123456, 1e-7,
-                               -0.5,  1.5,    12.345678,    1234567.0, 1e8,       -1e7,     -0.0,
-                               1e300, -1e300, std::nan(""), INFINITY,  -INFINITY, 5e-324};
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    for (int i = 0; i < 200; ++i)
-        values.push_back(unit(rng));
+    const struct {
+        clap_id id;
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, 0.0, "0 %"},        {0, 0.7, "70 %"},          {0, 1.0, "100 %"},
+        {0, 1.5, "100 %"},      {0, -1e300, "0 %"},        {1, 1.0, "0.0 dB"},
+        {1, 0.5, "-6.0 dB"},    {1, 0.72, "-2.9 dB"},      {1, 0.0, "-inf dB"},
+        {1, 5e-324, "-inf dB"}, {1, INFINITY, "0.0 dB"},   {2, 0.5, "50 % wet"},
+        {2, 1.0, "100 % wet"},  {2, -INFINITY, "0 % wet"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fx.text(c.id, c.value), c.text) << "id " << c.id << " value " << c.value;
+    char buffer[16] = "untouched";
     for (clap_id id = 0; id < 3; ++id)
-        for (const double v : values) {
-            reference.setParameter(static_cast<VstInt32>(id), asFloat(v));
-            EXPECT_EQ(fx.text(id, v), reference.text(effGetParamDisplay, static_cast<VstInt32>(id)))
-                << "id " << id << " value " << v;
-        }
+        EXPECT_FALSE(fx.params->value_to_text(fx.plugin, id, std::nan(""), buffer, sizeof buffer));
+    EXPECT_FALSE(fx.params->value_to_text(fx.plugin, 3, 0.5, buffer, sizeof buffer));
 }
 
 TEST_F(ClapParams, TextParsesBackToTheSameText) {
@@ -65,14 +58,19 @@ TEST_F(ClapParams, TextParsesBackToTheSameText) {
 TEST_F(ClapParams, TextToValueRefusesGarbageAndHoldsToTheRange) {
     ClapInstance fx(module, host);
     ASSERT_TRUE(fx);
-    for (const char* garbage : {"", " ", "abc", "0.5x", "x0.5", "Huge!", "nan", "inf", "-inf",
-                                "1e400", "--1", "0,5", "0.5 dB"})
-        EXPECT_FALSE(fx.parse(0, garbage)) << '"' << garbage << '"';
-    EXPECT_EQ(fx.parse(0, " 0.5 "), 0.5);
-    const std::optional<double> shown = fx.parse(1, "0.699999");
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(fx.text(1, *shown), "0.699999");
-    EXPECT_EQ(fx.parse(2, "1.5"), 1.0);
+    for (clap_id id = 0; id < 3; ++id)
+        for (const char* garbage : {"", " ", "abc", "0.5x", "x0.5", "Huge!", "nan", "inf", "1e400",
+                                    "--1", "0,5", "50 % dB"})
+            EXPECT_FALSE(fx.parse(id, garbage)) << "id " << id << " \"" << garbage << '"';
+    EXPECT_FALSE(fx.parse(0, "-inf"));
+    EXPECT_FALSE(fx.parse(0, "-6 dB"));
+    EXPECT_EQ(fx.parse(0, " 50 "), 0.5);
+    EXPECT_EQ(fx.parse(0, "70 %"), static_cast<double>(0.7f));
+    EXPECT_EQ(fx.parse(1, "-6 dB"), static_cast<double>(static_cast<float>(std::pow(10.0, -0.3))));
+    EXPECT_EQ(fx.parse(1, "-inf"), 0.0);
+    EXPECT_EQ(fx.parse(1, "+6"), 1.0);
+    EXPECT_EQ(fx.parse(2, "50 % wet"), 0.5);
+    EXPECT_EQ(fx.parse(2, "150"), 1.0);
     EXPECT_EQ(fx.parse(2, "-3"), 0.0);
     double v = 0.25;
     EXPECT_FALSE(fx.params->text_to_value(fx.plugin, 3, "0.5", &v));
@@ -88,7 +86,7 @@ TEST_F(ClapParams, ValueTextKeepsToTheCapacity) {
     const struct {
         std::uint32_t capacity;
         const char* text;
-    } cases[] = {{1, ""}, {2, "0"}, {5, "0.50"}, {8, "0.50000"}, {9, "0.500000"}, {64, "0.500000"}};
+    } cases[] = {{1, ""}, {2, "5"}, {4, "50 "}, {5, "50 %"}, {64, "50 %"}};
     for (const auto& c : cases) {
         char buffer[80];
         std::memset(buffer, 'x', sizeof buffer);

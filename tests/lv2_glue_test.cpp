@@ -5,10 +5,12 @@
 // and a render through one module leaves the other's counters untouched.
 #include "formats/lv2/ports.h"
 #include "model/identity.h"
+#include "model/processor.h"
 #include "support/stereo_render.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -326,6 +328,46 @@ TEST_F(Lv2Glue, ActivateStartsTheInstanceOver) {
     fx.reactivate();
     fx.run(kFrames);
     EXPECT_EQ(bitDifference(expected, out), "");
+}
+
+// The meter port gets the block's gain change after each run: the model's
+// reading for the same blocks (this process's model starts its counters where
+// the module does), 0 dB at strength 0, and a reduction on the test signal at
+// full strength. A run without outputs leaves it as it was.
+TEST_F(Lv2Glue, RunWritesTheGainChange) {
+    for (const float strength : {0.0f, 1.0f}) {
+        SCOPED_TRACE(strength);
+        Lv2Instance fx(lv2.descriptor(), 44100.0, lv2BundlePath());
+        ASSERT_TRUE(fx);
+        Processor model;
+        model.setParameter(kParamStrength, strength);
+        float meter = kPattern;
+        Stereo<float> out{std::vector<float>(kFrames), std::vector<float>(kFrames)};
+        Stereo<float> modelOut = out;
+        fx.connect(lv2::kPortStrength, &strength);
+        fx.connect(lv2::kPortGainChange, &meter);
+        float lowest = 0.0f;
+        for (std::size_t at = 0; at + 1000 <= kFrames; at += 1000) {
+            fx.connect(lv2::kPortInLeft, input.left.data() + at);
+            fx.connect(lv2::kPortInRight, input.right.data() + at);
+            fx.connect(lv2::kPortOutLeft, out.left.data() + at);
+            fx.connect(lv2::kPortOutRight, out.right.data() + at);
+            fx.run(1000);
+            model.process(input.left.data() + at, input.right.data() + at,
+                          modelOut.left.data() + at, modelOut.right.data() + at, 1000, 44100.0f);
+            EXPECT_EQ(meter, model.gainChangeDb()) << "block at " << at;
+            lowest = std::min(lowest, meter);
+        }
+        EXPECT_EQ(bitDifference(modelOut, out), "");
+        if (strength == 0.0f)
+            EXPECT_EQ(lowest, 0.0f);
+        else
+            EXPECT_LT(lowest, -1.0f);
+        fx.disconnect(lv2::kPortOutLeft);
+        meter = kPattern;
+        fx.run(1000);
+        EXPECT_EQ(meter, kPattern) << "a run that writes nothing measures nothing";
+    }
 }
 
 } // namespace

@@ -22,6 +22,8 @@ find_program(MELLIX_SORD_VALIDATE sord_validate)
 find_program(MELLIX_LV2INFO lv2info)
 find_program(MELLIX_LV2APPLY lv2apply)
 find_program(MELLIX_LV2_VALIDATE lv2_validate)
+find_program(MELLIX_GST_INSPECT gst-inspect-1.0)
+find_program(MELLIX_GST_LAUNCH gst-launch-1.0)
 
 # lv2apply is not built with sanitizers: under them, it needs their runtime
 # preloaded to load the instrumented module.
@@ -52,6 +54,16 @@ add_test(NAME Lv2Install.BundleLandsInTheLv2Directory
           -DLV2_VALIDATE=${MELLIX_LV2_VALIDATE}
           -DREQUIRE_TOOLS=${mellix_required}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/lv2_install_check.cmake)
+
+# GStreamer's lv2 element wraps the bundle as a stereo filter (its port
+# groups) and renders the renderer's bytes; skipped without GStreamer.
+add_test(NAME Lv2GStreamer.ListsTheElementAndRendersTheSameBytes
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/gstreamer_check.sh
+          "${MELLIX_GST_INSPECT}" "${MELLIX_GST_LAUNCH}" $<TARGET_FILE:mellix-render>
+          ${MELLIX_LV2_BUNDLE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/gstreamer_check ${mellix_required}
+          "${sanitizer_preload}")
+set_tests_properties(Lv2GStreamer.ListsTheElementAndRendersTheSameBytes PROPERTIES
+  SKIP_RETURN_CODE 77)
 
 # The module again with allocation counting and fault injection, and the
 # allocation tests over its entry points.

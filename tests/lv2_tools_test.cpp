@@ -143,15 +143,33 @@ TEST(Lv2Tools, Lv2infoListsThePorts) {
         const char* symbol;
         const char* name;
         const char* defaultValue; // null for audio ports
+        const char* minimum;
+        const char* maximum;
+        const char* group = nullptr; // the stereo group's fragment, null for controls
+        const char* designation = nullptr;
     };
     const std::map<int, Expected> expected{
-        {lv2::kPortStrength, {"ControlPort", "InputPort", "mellix", "Mellix", "0.000000"}},
-        {lv2::kPortOutput, {"ControlPort", "InputPort", "output", "Output", "1.000000"}},
-        {lv2::kPortDryWet, {"ControlPort", "InputPort", "drywet", "Dry/Wet", "1.000000"}},
-        {lv2::kPortInLeft, {"AudioPort", "InputPort", "in_left", "Left In", nullptr}},
-        {lv2::kPortInRight, {"AudioPort", "InputPort", "in_right", "Right In", nullptr}},
-        {lv2::kPortOutLeft, {"AudioPort", "OutputPort", "out_left", "Left Out", nullptr}},
-        {lv2::kPortOutRight, {"AudioPort", "OutputPort", "out_right", "Right Out", nullptr}},
+        {lv2::kPortStrength,
+         {"ControlPort", "InputPort", "mellix", "Mellix", "0.000000", "0.000000", "1.000000"}},
+        {lv2::kPortOutput,
+         {"ControlPort", "InputPort", "output", "Output", "1.000000", "0.000000", "1.000000"}},
+        {lv2::kPortDryWet,
+         {"ControlPort", "InputPort", "drywet", "Dry/Wet", "1.000000", "0.000000", "1.000000"}},
+        {lv2::kPortInLeft,
+         {"AudioPort", "InputPort", "in_left", "Left In", nullptr, nullptr, nullptr, "#in",
+          "left"}},
+        {lv2::kPortInRight,
+         {"AudioPort", "InputPort", "in_right", "Right In", nullptr, nullptr, nullptr, "#in",
+          "right"}},
+        {lv2::kPortOutLeft,
+         {"AudioPort", "OutputPort", "out_left", "Left Out", nullptr, nullptr, nullptr, "#out",
+          "left"}},
+        {lv2::kPortOutRight,
+         {"AudioPort", "OutputPort", "out_right", "Right Out", nullptr, nullptr, nullptr, "#out",
+          "right"}},
+        {lv2::kPortGainChange,
+         {"ControlPort", "OutputPort", "gain_change", "Gain change", "0.000000", "-90.000000",
+          "0.000000"}},
     };
     const auto ports = parsePorts(run.output);
     ASSERT_EQ(ports.size(), expected.size()) << run.output;
@@ -171,11 +189,20 @@ TEST(Lv2Tools, Lv2infoListsThePorts) {
         EXPECT_EQ(field("Symbol"), e.symbol);
         EXPECT_EQ(field("Name"), e.name);
         if (e.defaultValue != nullptr) {
-            EXPECT_EQ(field("Minimum"), "0.000000");
-            EXPECT_EQ(field("Maximum"), "1.000000");
+            EXPECT_EQ(field("Minimum"), e.minimum);
+            EXPECT_EQ(field("Maximum"), e.maximum);
             EXPECT_EQ(field("Default"), e.defaultValue);
         }
+        if (e.group != nullptr) {
+            EXPECT_EQ(field("Group"), std::string(kLv2Uri) + e.group);
+            EXPECT_EQ(field("Designation"),
+                      std::string("http://lv2plug.in/ns/ext/port-groups#") + e.designation);
+        }
     }
+    // The landmarks hosts offer, labelled with the other formats' texts.
+    for (const char* point : {"0.501187205 = \"-6.0 dB\"", "0.0 = \"-inf dB\"", "1.0 = \"0.0 dB\"",
+                              "0.5 = \"50 %\"", "1.0 = \"100 % wet\""})
+        EXPECT_NE(run.output.find(point), std::string::npos) << point << "\n" << run.output;
 }
 
 constexpr int kWavRate = 48000;

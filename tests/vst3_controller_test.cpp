@@ -48,7 +48,7 @@ std::vector<unsigned char> bytesOf(const ParameterValues& values) {
 TEST_F(Vst3Controller, ParametersComeFromTheTable) {
     Vst3Instance plugin(module);
     ASSERT_TRUE(plugin);
-    ASSERT_EQ(plugin.controller->getParameterCount(), 3);
+    ASSERT_EQ(plugin.controller->getParameterCount(), 4) << "three parameters and the meter";
     const char* titles[] = {"Mellix", "Output", "Dry/Wet"};
     const double defaults[] = {0.0, 1.0, 1.0};
     for (int32 i = 0; i < 3; ++i) {
@@ -64,9 +64,18 @@ TEST_F(Vst3Controller, ParametersComeFromTheTable) {
         EXPECT_EQ(info.flags, abi::vst3::ParameterInfo::kCanAutomate);
         EXPECT_EQ(plugin.controller->getParamNormalized(static_cast<ParamID>(i)), defaults[i]);
     }
+    // The gain-change meter: read-only, in dB, 0 dB (its top) by default.
+    abi::vst3::ParameterInfo meter{};
+    ASSERT_EQ(plugin.controller->getParameterInfo(3, &meter), kResultOk);
+    EXPECT_EQ(meter.id, 3u);
+    EXPECT_EQ(utf8Of(meter.title), "Gain change");
+    EXPECT_EQ(utf8Of(meter.units), "dB");
+    EXPECT_EQ(meter.flags, abi::vst3::ParameterInfo::kIsReadOnly);
+    EXPECT_EQ(meter.defaultNormalizedValue, 1.0);
+    EXPECT_EQ(plugin.controller->getParamNormalized(3), 1.0);
     abi::vst3::ParameterInfo untouched{};
     untouched.id = 77;
-    EXPECT_EQ(plugin.controller->getParameterInfo(3, &untouched), kInvalidArgument);
+    EXPECT_EQ(plugin.controller->getParameterInfo(4, &untouched), kInvalidArgument);
     EXPECT_EQ(plugin.controller->getParameterInfo(-1, &untouched), kInvalidArgument);
     EXPECT_EQ(plugin.controller->getParameterInfo(0, nullptr), kInvalidArgument);
     EXPECT_EQ(untouched.id, 77u);
@@ -74,28 +83,42 @@ TEST_F(Vst3Controller, ParametersComeFromTheTable) {
 
 TEST_F(Vst3Controller, DisplayAndTypedTextAreInverses) {
     Vst3Instance plugin(module);
-    const double values[] = {0.0, 1.0, 0.5, 0.7, 2.0 / 3.0, 0.123456, 0.999999, 1e-7, 0.3};
-    for (ParamID id = 0; id < 3; ++id)
-        for (double value : values) {
-            String128 text{};
-            ASSERT_EQ(plugin.controller->getParamStringByValue(id, value, text), kResultOk);
-            const auto expected = float2string(static_cast<float>(value));
-            EXPECT_EQ(utf8Of(text), std::string(expected.data())) << value;
-            ParamValue parsed = -1.0;
-            ASSERT_EQ(plugin.controller->getParamValueByString(id, text, &parsed), kResultOk);
-            String128 again{};
-            plugin.controller->getParamStringByValue(id, parsed, again);
-            EXPECT_EQ(utf8Of(again), utf8Of(text)) << value;
-        }
+    const struct {
+        ParamID id;
+        double value;
+        const char* text;
+    } shown[] = {
+        {0, 0.0, "0 %"},      {0, 0.7, "70 %"},      {0, 1.0, "100 %"},   {0, 2.0 / 3.0, "67 %"},
+        {1, 1.0, "0.0 dB"},   {1, 0.5, "-6.0 dB"},   {1, 0.0, "-inf dB"}, {1, 1e-7, "-140.0 dB"},
+        {2, 0.3, "30 % wet"}, {2, 1.0, "100 % wet"}, {3, 1.0, "0.0 dB"},  {3, 0.5, "-45.0 dB"},
+        {3, 0.0, "-90.0 dB"},
+    };
+    for (const auto& c : shown) {
+        String128 text{};
+        ASSERT_EQ(plugin.controller->getParamStringByValue(c.id, c.value, text), kResultOk);
+        EXPECT_EQ(utf8Of(text), c.text) << "id " << c.id << " value " << c.value;
+        if (c.id == 3)
+            continue; // the meter takes no typed value
+        ParamValue parsed = -1.0;
+        ASSERT_EQ(plugin.controller->getParamValueByString(c.id, text, &parsed), kResultOk);
+        String128 again{};
+        plugin.controller->getParamStringByValue(c.id, parsed, again);
+        EXPECT_EQ(utf8Of(again), utf8Of(text)) << c.value;
+    }
+    String128 none{};
+    EXPECT_EQ(
+        plugin.controller->getParamStringByValue(1, std::numeric_limits<double>::quiet_NaN(), none),
+        kResultFalse);
     struct Typed {
         std::string text;
         tresult result;
         double value;
     };
     const Typed typed[] = {
-        {"0.25", kResultOk, 0.25},   {" 0.5 ", kResultOk, 0.5}, {"2", kResultOk, 1.0},
-        {"-3", kResultOk, 0.0},      {"abc", kResultFalse, -1}, {"", kResultFalse, -1},
-        {"Huge!", kResultFalse, -1}, {"nan", kResultFalse, -1}, {"0.5x", kResultFalse, -1},
+        {"25", kResultOk, 0.25},     {" 50 % ", kResultOk, 0.5}, {"200", kResultOk, 1.0},
+        {"-3", kResultOk, 0.0},      {"abc", kResultFalse, -1},  {"", kResultFalse, -1},
+        {"Huge!", kResultFalse, -1}, {"nan", kResultFalse, -1},  {"50x", kResultFalse, -1},
+        {"-6 dB", kResultFalse, -1},
     };
     for (const Typed& t : typed) {
         auto text = utf16(t.text);
@@ -110,11 +133,13 @@ TEST_F(Vst3Controller, DisplayAndTypedTextAreInverses) {
     std::vector<char16> unterminated(200, u'1');
     EXPECT_EQ(plugin.controller->getParamValueByString(0, unterminated.data(), &out), kResultFalse);
     EXPECT_EQ(plugin.controller->getParamValueByString(0, nullptr, &out), kResultFalse);
-    EXPECT_EQ(plugin.controller->getParamValueByString(3, utf16("0.5").data(), &out),
+    EXPECT_EQ(plugin.controller->getParamValueByString(3, utf16("-6 dB").data(), &out),
               kInvalidArgument);
+    EXPECT_EQ(plugin.controller->getParamValueByString(1, utf16("-6 dB").data(), &out), kResultOk);
+    EXPECT_EQ(out, static_cast<double>(static_cast<float>(std::pow(10.0, -0.3))));
     String128 text{};
     text[0] = u'x';
-    EXPECT_EQ(plugin.controller->getParamStringByValue(3, 0.5, text), kInvalidArgument);
+    EXPECT_EQ(plugin.controller->getParamStringByValue(4, 0.5, text), kInvalidArgument);
     EXPECT_EQ(plugin.controller->getParamStringByValue(0, 0.5, nullptr), kInvalidArgument);
     EXPECT_EQ(text[0], u'x');
 }
@@ -145,7 +170,10 @@ TEST_F(Vst3Controller, SetParamNormalizedChangesTheShownValueOnly) {
     EXPECT_EQ(c->getParamNormalized(1), 1.0);
     EXPECT_EQ(c->setParamNormalized(2, std::numeric_limits<double>::quiet_NaN()), kInvalidArgument);
     EXPECT_EQ(c->getParamNormalized(2), 1.0);
-    EXPECT_EQ(c->setParamNormalized(3, 0.5), kInvalidArgument);
+    // The meter takes what a host echoes and keeps showing its reading.
+    EXPECT_EQ(c->setParamNormalized(3, 0.5), kResultOk);
+    EXPECT_EQ(c->getParamNormalized(3), 1.0);
+    EXPECT_EQ(c->setParamNormalized(4, 0.5), kInvalidArgument);
     EXPECT_EQ(plugin.state(), bytesOf(defaultParameterValues()));
     // The controller has no state of its own to save.
     MemoryStream controllerState;

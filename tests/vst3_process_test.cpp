@@ -344,5 +344,59 @@ TEST_F(Vst3Process, MissingInputIsSilence) {
     EXPECT_EQ(firstDifference(expected.right, actual.right), -1);
 }
 
+// The gain-change meter reaches the host as one point at each block's last
+// frame on the output changes, the reading getParamNormalized gives too: the
+// top (0 dB) at strength 0, lower on loud noise at full strength.
+TEST_F(Vst3Process, TheMeterIsReportedInTheOutputChanges) {
+    for (const double strength : {0.0, 1.0}) {
+        SCOPED_TRACE(strength);
+        Vst3Instance plugin(module);
+        plugin.start(44100.0);
+        ParamChanges queues;
+        queues.add(kParamStrength, 0, strength);
+        auto input = noiseSignal<float>(2048, 11);
+        Signal<float> output{std::vector<float>(2048), std::vector<float>(2048)};
+        double lowest = 1.0;
+        for (std::size_t at = 0; at < 2048; at += 512) {
+            const float* ins[2] = {input.left.data() + at, input.right.data() + at};
+            float* outs[2] = {output.left.data() + at, output.right.data() + at};
+            AudioBusBuffers in{};
+            in.numChannels = 2;
+            in.channelBuffers32 = const_cast<float**>(ins);
+            AudioBusBuffers out{};
+            out.numChannels = 2;
+            out.channelBuffers32 = outs;
+            ParamChanges reported;
+            ProcessData data{};
+            data.symbolicSampleSize = kSample32;
+            data.numSamples = 512;
+            data.numInputs = 1;
+            data.inputs = &in;
+            data.numOutputs = 1;
+            data.outputs = &out;
+            data.inputParameterChanges = at == 0 ? &queues : nullptr;
+            data.outputParameterChanges = &reported;
+            ASSERT_EQ(plugin.processor->process(&data), kResultOk);
+            ASSERT_EQ(reported.getParameterCount(), 1);
+            IParamValueQueue* queue = reported.getParameterData(0);
+            ASSERT_NE(queue, nullptr);
+            EXPECT_EQ(queue->getParameterId(), 3u);
+            ASSERT_EQ(queue->getPointCount(), 1);
+            int32 offset = -1;
+            ParamValue value = -1.0;
+            ASSERT_EQ(queue->getPoint(0, &offset, &value), kResultOk);
+            EXPECT_EQ(offset, 511);
+            EXPECT_EQ(value, plugin.controller->getParamNormalized(3));
+            EXPECT_GE(value, 0.0);
+            EXPECT_LE(value, 1.0);
+            lowest = std::min(lowest, value);
+        }
+        if (strength == 0.0)
+            EXPECT_EQ(lowest, 1.0);
+        else
+            EXPECT_LT(lowest, 1.0 - 1.0 / 90.0) << "more than 1 dB of reduction";
+    }
+}
+
 } // namespace
 } // namespace mellix::test::vst3

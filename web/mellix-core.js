@@ -12,6 +12,30 @@ export function parameterValues(options) {
   return parameters.map((p) => (options[p.name] === undefined ? p.defaultValue : options[p.name]));
 }
 
+// The most bytes a display text takes: the model's eight characters, and
+// its musical texts (such as "-2.9 dB" or "50 % wet").
+const kDisplayBytes = 8;
+const kMusicalBytes = 16;
+
+// UTF-8 bytes as a string, without TextDecoder (an AudioWorklet's scope has
+// none); a malformed sequence gives U+FFFD.
+function utf8(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; ) {
+    const b = bytes[i];
+    const length = b < 0x80 ? 1 : b >= 0xf0 && b < 0xf8 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 0;
+    let code = length === 1 ? b : length === 2 ? b & 0x1f : length === 3 ? b & 0x0f : b & 0x07;
+    let ok = length > 0 && i + length <= bytes.length;
+    for (let k = 1; ok && k < length; ++k) {
+      ok = (bytes[i + k] & 0xc0) === 0x80;
+      code = (code << 6) | (bytes[i + k] & 0x3f);
+    }
+    text += ok ? String.fromCodePoint(code) : '\ufffd';
+    i += ok ? length : 1;
+  }
+  return text;
+}
+
 // The module imports only proc_exit, which a correct run never calls.
 const imports = {
   wasi_snapshot_preview1: {
@@ -34,11 +58,13 @@ export function createProcessor(module) {
   const maxFrames = exports.mellix_max_frames();
   const view = (which) => new Float32Array(exports.memory.buffer, exports.mellix_buffer(handle, which), maxFrames);
   const buffers = [view(0), view(1), view(2), view(3)];
+  // A zero-ended UTF-8 text of at most `limit` bytes (the model's texts may
+  // hold more than ASCII, such as a minus sign or an infinity).
   const readText = (at, limit) => {
     const bytes = new Uint8Array(exports.memory.buffer, at, limit);
-    let text = '';
-    for (let i = 0; i < limit && bytes[i] !== 0; ++i) text += String.fromCharCode(bytes[i]);
-    return text;
+    let end = 0;
+    while (end < limit && bytes[end] !== 0) ++end;
+    return utf8(bytes.subarray(0, end));
   };
   return {
     maxFrames,
@@ -50,13 +76,30 @@ export function createProcessor(module) {
     process(frames, sampleRate, strength, output, dryWet) {
       return exports.mellix_process(handle, frames, sampleRate, strength, output, dryWet);
     },
-    // Parameter index's display of a value (the model's eight characters);
-    // the indices are those of loadPreset's values: strength 0, output 1,
-    // dryWet 2.
+    // Parameter index's display of a value, as the module's display function
+    // gives it (at most kDisplayBytes bytes); the indices are those of
+    // loadPreset's values: strength 0, output 1, dryWet 2.
     display(value, index = 0) {
       const at = exports.mellix_display(handle, index, value);
       if (at === 0) throw new RangeError(`mellix: there is no parameter ${index}`);
-      return readText(at, 8);
+      return readText(at, kDisplayBytes);
+    },
+    // The same value as the model's musical text ("70 %", "-2.9 dB",
+    // "-inf dB", "50 % wet"): what the page shows.
+    musicalDisplay(value, index = 0) {
+      const at = exports.mellix_musical_display(handle, index, value);
+      if (at === 0) throw new RangeError(`mellix: there is no parameter ${index}`);
+      return readText(at, kMusicalBytes);
+    },
+    // A typed text (a musical text or a plain number) as the parameter's
+    // value through the model's parse; null if it is refused.
+    musicalValue(text, index = 0) {
+      const at = new Uint8Array(exports.memory.buffer, exports.mellix_text(handle), 64);
+      at.fill(0);
+      const ascii = String(text).slice(0, 63);
+      for (let i = 0; i < ascii.length; ++i) at[i] = ascii.charCodeAt(i) & 0x7f;
+      const value = exports.mellix_musical_value(handle, index);
+      return Number.isNaN(value) ? null : value;
     },
     // The factory presets: [{name, slug}] in the model's order.
     presets() {
@@ -148,4 +191,19 @@ async function moduleNextToThisFile() {
 export async function renderOffline(options) {
   const module = options.module ?? (await moduleNextToThisFile());
   return renderWithModule(module, options);
+}
+
+// A dedicated worker started on this file (the page's renderInWorker) makes
+// one render per message: {module, left, right, sampleRate, strength, output,
+// dryWet, blockFrames} in, {left, right} (transferred) or {error} out. The
+// page ends a render it no longer wants by ending the worker.
+if (typeof WorkerGlobalScope !== 'undefined' && globalThis instanceof WorkerGlobalScope) {
+  globalThis.onmessage = ({ data }) => {
+    try {
+      const out = renderWithModule(data.module, data);
+      globalThis.postMessage(out, [out.left.buffer, out.right.buffer]);
+    } catch (error) {
+      globalThis.postMessage({ error: String(error?.message ?? error) });
+    }
+  };
 }

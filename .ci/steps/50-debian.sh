@@ -53,7 +53,7 @@ trap - EXIT
 [ "$status" -eq 0 ] || exit "$status"
 echo "debian: built with its tests in a clean bookworm root"
 cd "$work"
-packages="mellix-vst mellix-vst3 mellix-lv2 mellix-clap mellix-render python3-mellix"
+packages="mellix mellix-vst mellix-vst3 mellix-lv2 mellix-clap mellix-render python3-mellix"
 arch=$(dpkg --print-architecture)
 debs=""
 for package in $packages; do

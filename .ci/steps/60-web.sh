@@ -2,7 +2,8 @@
 # The browser build: the WebAssembly module and the page (built with Debian's
 # emscripten), its inline sine against the module's library sine, the node
 # module and Chromium against the native float path's bytes, the page end to
-# end, and a screenshot kept under build/ci/web-artefacts.
+# end (racing choices among them), and screenshots kept under
+# build/ci/web-artefacts.
 # The speed benchmark runs once and only reports: CI machines are shared.
 set -eu
 export DEBIAN_FRONTEND=noninteractive
@@ -21,7 +22,7 @@ cmake --build --preset ci --target web web-sine-check mellix-web-reference
 export MELLIX_WEB_DIR="$PWD/build/ci/web" MELLIX_WEB_REFERENCE="$PWD/build/ci/bin/mellix-web-reference"
 export MELLIX_WEB_ARTEFACTS="$PWD/build/ci/web-artefacts"
 export MELLIX_WEB_SINE_CHECK="$PWD/build/ci/formats/web/sine-check.wasm"
-(cd web && node --test tests/sine.test.mjs tests/node.test.mjs tests/browser.test.mjs)
+(cd web && node --test tests/sine.test.mjs tests/node.test.mjs tests/browser.test.mjs tests/page.test.mjs)
 for shot in page.png page-phone.png; do
     [ -s "$MELLIX_WEB_ARTEFACTS/$shot" ] || { echo "web: no screenshot $shot" >&2; exit 1; }
 done

@@ -4,6 +4,8 @@
 #include "dsp/guard_noise.h"
 #include "dsp/processor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace mellix {
@@ -18,7 +20,23 @@ dsp::BlockCoefficients blockCoefficients(const Processor& processor, float sampl
                                   processor.parameter(kParamDryWet));
 }
 
+double chainGain(const std::array<dsp::GainStage, dsp::kStagesPerChannel>& chain) {
+    double product = 1.0;
+    for (const dsp::GainStage& stage : chain)
+        product *= stage.gain;
+    return product;
+}
+
 } // namespace
+
+void Processor::measureGainChange() {
+    const double gain = std::min(chainGain(dspState->left), chainGain(dspState->right));
+    const double floor = kGainChangeMeter.minimumDb;
+    const double decibels = gain > 0.0 ? 20.0 * std::log10(gain) : floor;
+    gainChange.store(static_cast<float>(std::clamp(
+                         decibels, floor, static_cast<double>(kGainChangeMeter.maximumDb))),
+                     std::memory_order_relaxed);
+}
 
 // Both paths' pairs, each on its cache line, from the values a fresh process
 // loads.
@@ -66,6 +84,7 @@ void Processor::process(const float* inLeft, const float* inRight, float* outLef
     dsp::processBlock<float>(*dspState, inLeft, inRight, outLeft, outRight, frames,
                              blockCoefficients(*this, sampleRate),
                              ownCounters ? ownCounters->floatPath : dsp::floatPathCounters());
+    measureGainChange();
 }
 
 void Processor::process(const double* inLeft, const double* inRight, double* outLeft,
@@ -73,10 +92,12 @@ void Processor::process(const double* inLeft, const double* inRight, double* out
     dsp::processBlock<double>(*dspState, inLeft, inRight, outLeft, outRight, frames,
                               blockCoefficients(*this, sampleRate),
                               ownCounters ? ownCounters->doublePath : dsp::doublePathCounters());
+    measureGainChange();
 }
 
 void Processor::reset() {
     *dspState = dsp::ProcessorState{};
+    gainChange.store(0.0f, std::memory_order_relaxed);
     if (ownCounters)
         for (dsp::NoiseCounterPair* pair : {&ownCounters->floatPath, &ownCounters->doublePath}) {
             pair->left.store(dsp::kLeftCounterStart, std::memory_order_relaxed);

@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 import { chromium } from 'playwright-core';
 import { startServer } from '../tools/serve.mjs';
 import { chromiumArgs, findChromium } from './browser-launch.mjs';
-import { byteDifferences, nativeRender, strengths, testSignal, webDir } from './support.mjs';
+import { byteDifferences, floatWav, nativeRender, readFloatWav, strengths, testSignal, webDir } from './support.mjs';
 
 const artefacts = resolve(process.env.MELLIX_WEB_ARTEFACTS ?? join(webDir, '../web-artefacts'));
 const signal = testSignal();
@@ -46,44 +46,6 @@ async function renderInPage(method, settings) {
   return { left: fromBase64(out.left), right: fromBase64(out.right) };
 }
 
-function floatWav({ left, right, sampleRate }) {
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0);
-  header.writeUInt32LE(36 + left.length * 8, 4);
-  header.write('WAVEfmt ', 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(3, 20);
-  header.writeUInt16LE(2, 22);
-  header.writeUInt32LE(sampleRate, 24);
-  header.writeUInt32LE(sampleRate * 8, 28);
-  header.writeUInt16LE(8, 32);
-  header.writeUInt16LE(32, 34);
-  header.write('data', 36);
-  header.writeUInt32LE(left.length * 8, 40);
-  const data = new Float32Array(left.length * 2);
-  for (let i = 0; i < left.length; ++i) {
-    data[2 * i] = left[i];
-    data[2 * i + 1] = right[i];
-  }
-  return Buffer.concat([header, Buffer.from(data.buffer)]);
-}
-
-function readFloatWav(bytes) {
-  assert.equal(bytes.toString('latin1', 0, 4), 'RIFF');
-  assert.equal(bytes.toString('latin1', 8, 16), 'WAVEfmt ');
-  const format = { tag: bytes.readUInt16LE(20), channels: bytes.readUInt16LE(22), rate: bytes.readUInt32LE(24), bits: bytes.readUInt16LE(34) };
-  assert.equal(bytes.toString('latin1', 36, 40), 'data');
-  const frames = bytes.readUInt32LE(40) / 8;
-  const data = new Float32Array(bytes.buffer.slice(bytes.byteOffset + 44, bytes.byteOffset + 44 + frames * 8));
-  const left = new Float32Array(frames);
-  const right = new Float32Array(frames);
-  for (let i = 0; i < frames; ++i) {
-    left[i] = data[2 * i];
-    right[i] = data[2 * i + 1];
-  }
-  return { format, left, right };
-}
-
 before(async () => {
   ({ server, url } = await startServer(webDir));
   browser = await chromium.launch({ executablePath: findChromium(), args: chromiumArgs });
@@ -104,6 +66,7 @@ for (const strength of strengths) {
     const expected = nativeRender(signal, { strength });
     const settings = { strength, output: 1, dryWet: 1 };
     assert.deepEqual(byteDifferences(expected, await renderInPage('renderOnPageThread', settings)), { count: 0, first: -1 }, 'page thread');
+    assert.deepEqual(byteDifferences(expected, await renderInPage('renderInWorker', settings)), { count: 0, first: -1 }, 'worker');
     assert.deepEqual(byteDifferences(expected, await renderInPage('renderOffline', settings)), { count: 0, first: -1 }, 'worklet');
     // A second offline render starts from a fresh worklet, so it is the same.
     assert.deepEqual(byteDifferences(expected, await renderInPage('renderOffline', settings)), { count: 0, first: -1 }, 'worklet again');
@@ -116,13 +79,16 @@ test('the page: a float WAV in, the controls, render, download: the native bytes
   await page.setInputFiles('#file', wav);
   await page.waitForFunction(() => /88200 frames at 44100 Hz/.test(document.getElementById('status').textContent));
   await page.locator('#strength').fill('0.7');
-  assert.equal(await page.textContent('#strength-display'), '0.699999');
+  // Each display is the module's display function's text for the value.
+  const shown = (index, value) => page.evaluate(([v, i]) => window.mellix.display(v, i), [value, index]);
+  assert.equal(await page.textContent('#strength-display'), await shown(0, 0.7));
   // Keyboard: the Output slider down one step and back, with its display following.
   await page.focus('#output');
   await page.keyboard.press('ArrowLeft');
-  assert.equal(await page.textContent('#output-display'), '0.990000');
+  assert.equal(await page.textContent('#output-display'), await shown(1, 0.99));
   await page.keyboard.press('ArrowRight');
-  assert.equal(await page.textContent('#output-display'), '1.000000');
+  assert.equal(await page.textContent('#output-display'), await shown(1, 1));
+  await page.waitForSelector('#status[data-state=ready]');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#render')]);
   const saved = join(artefacts, 'downloaded.wav');
   await download.saveAs(saved);
@@ -214,9 +180,9 @@ test('choosing a preset sets the three controls and their displays', async () =>
   await page.selectOption('#preset', 'parallel-soften');
   const shown = await page.evaluate(() => ['strength', 'output', 'dryWet'].map((n) => document.getElementById(`${n}-display`).textContent));
   const values = await page.evaluate(() => window.mellix.loadPreset('parallel-soften'));
-  const expected = await page.evaluate((v) => [v.strength, v.output, v.dryWet].map(window.mellix.display), values);
+  const expected = await page.evaluate((v) => [v.strength, v.output, v.dryWet].map((x, i) => window.mellix.display(x, i)), values);
   assert.deepEqual(shown, expected);
-  assert.equal(shown[2], '0.500000');
+  assert.equal(values.dryWet, 0.5);
 });
 
 test('a file the browser cannot decode, or at a rate it cannot open, gets a clear message, and the page goes on', async () => {
@@ -225,7 +191,7 @@ test('a file the browser cannot decode, or at a rate it cannot open, gets a clea
   await page.setInputFiles('#file', bad);
   await page.waitForSelector('#status.error');
   assert.match(await page.textContent('#status'), /not-audio\.wav could not be decoded/);
-  assert.equal(await page.evaluate(() => window.mellix.display(0.5)), '0.500000');
+  assert.equal(await page.evaluate(() => typeof window.mellix.display(0.5)), 'string');
   assert.equal(await page.isDisabled('#render'), true);
   const slow = join(artefacts, 'too-slow.wav');
   writeFileSync(slow, floatWav({ left: signal.left.subarray(0, 100), right: signal.right.subarray(0, 100), sampleRate: 1000 }));
@@ -233,12 +199,17 @@ test('a file the browser cannot decode, or at a rate it cannot open, gets a clea
   await page.waitForFunction(() => /too-slow\.wav is at 1000 Hz, a rate this browser cannot open/.test(document.getElementById('status').textContent));
 });
 
-test('on a phone-sized screen nothing runs off the side', async () => {
+test('on a phone-sized screen nothing runs off the side, and the waveform is tall enough to read and tap', async () => {
   const phone = await browser.newPage({ viewport: { width: 360, height: 740 } });
   try {
     await phone.goto(url);
     await phone.evaluate(() => window.mellix.ready);
+    const wav = join(artefacts, 'phone-input.wav');
+    writeFileSync(wav, floatWav(signal));
+    await phone.setInputFiles('#file', wav);
+    await phone.waitForSelector('#status[data-state=ready]');
     assert.equal(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), true);
+    assert.ok((await phone.$eval('#waveform', (c) => c.clientHeight)) >= 200);
     await phone.screenshot({ path: join(artefacts, 'page-phone.png'), fullPage: true });
   } finally {
     await phone.close();

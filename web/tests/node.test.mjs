@@ -46,6 +46,23 @@ test('the displays are the model\'s eight characters', async () => {
   }
 });
 
+test('the page\'s musical texts and their parse are the model\'s, both ways', async () => {
+  const module = new WebAssembly.Module(readFileSync(join(webDir, 'mellix.wasm')));
+  const p = core.createProcessor(module);
+  try {
+    for (const [index, value, text] of [[0, 0.7, '70 %'], [0, 0, '0 %'], [1, 0, '-inf dB'], [1, 1, '0.0 dB'],
+      [1, 0.5, '-6.0 dB'], [2, 0.5, '50 % wet'], [2, 1, '100 % wet']])
+      assert.equal(p.musicalDisplay(Math.fround(value), index), text, `${index} ${value}`);
+    for (const [index, text, value] of [[0, '70 %', 0.7], [0, '70', 0.7], [1, '-inf', 0], [1, '0 dB', 1],
+      [2, '50 % wet', 0.5], [2, '25', 0.25]])
+      assert.ok(Math.abs(p.musicalValue(text, index) - value) < 1e-6, `${index} ${text}`);
+    for (const [index, text] of [[0, 'loud'], [1, 'nan'], [2, '5 dB']])
+      assert.equal(p.musicalValue(text, index), null, `${index} ${text}`);
+  } finally {
+    p.destroy();
+  }
+});
+
 test('a state loads as the model restores it, and saves back', async () => {
   const module = new WebAssembly.Module(readFileSync(join(webDir, 'mellix.wasm')));
   const p = core.createProcessor(module);

@@ -3,6 +3,7 @@
 // page is. MELLIX_WEB_DIR, MELLIX_WEB_REFERENCE and MELLIX_WEB_SINE_CHECK name
 // the built folder, the tool and the sine's test module; by default those of
 // build/ci.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -81,4 +82,43 @@ export function byteDifferences(expected, actual) {
       }
   }
   return { count, first };
+}
+
+// A stereo 32-bit float WAV of the signal, and such a file read back.
+export function floatWav({ left, right, sampleRate }) {
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0);
+  header.writeUInt32LE(36 + left.length * 8, 4);
+  header.write('WAVEfmt ', 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(3, 20);
+  header.writeUInt16LE(2, 22);
+  header.writeUInt32LE(sampleRate, 24);
+  header.writeUInt32LE(sampleRate * 8, 28);
+  header.writeUInt16LE(8, 32);
+  header.writeUInt16LE(32, 34);
+  header.write('data', 36);
+  header.writeUInt32LE(left.length * 8, 40);
+  const data = new Float32Array(left.length * 2);
+  for (let i = 0; i < left.length; ++i) {
+    data[2 * i] = left[i];
+    data[2 * i + 1] = right[i];
+  }
+  return Buffer.concat([header, Buffer.from(data.buffer)]);
+}
+
+export function readFloatWav(bytes) {
+  assert.equal(bytes.toString('latin1', 0, 4), 'RIFF');
+  assert.equal(bytes.toString('latin1', 8, 16), 'WAVEfmt ');
+  const format = { tag: bytes.readUInt16LE(20), channels: bytes.readUInt16LE(22), rate: bytes.readUInt32LE(24), bits: bytes.readUInt16LE(34) };
+  assert.equal(bytes.toString('latin1', 36, 40), 'data');
+  const frames = bytes.readUInt32LE(40) / 8;
+  const data = new Float32Array(bytes.buffer.slice(bytes.byteOffset + 44, bytes.byteOffset + 44 + frames * 8));
+  const left = new Float32Array(frames);
+  const right = new Float32Array(frames);
+  for (let i = 0; i < frames; ++i) {
+    left[i] = data[2 * i];
+    right[i] = data[2 * i + 1];
+  }
+  return { format, left, right };
 }

@@ -1,5 +1,7 @@
 // The model's three parameters: ids, range and default from its table, the
-// model's display as the value text, and events applied without audio.
+// model's musical display as the value text, and events applied without
+// audio. CLAP has no read-only parameter, so the gain-change meter is not
+// offered here.
 #include "formats/clap/extensions.h"
 
 #include "formats/clap/param_events.h"
@@ -52,29 +54,32 @@ bool CLAP_ABI value(const clap_plugin* record, clap_id id, double* out) {
     return true;
 }
 
-// Main thread, beside processing: the model's display of any value, cut to
-// the capacity.
+// Main thread, beside processing: the model's musical display of any value
+// (held to the range), cut to the capacity; a NaN has none.
 bool CLAP_ABI valueToText(const clap_plugin* record, clap_id id, double value, char* out,
                           std::uint32_t capacity) {
     const std::optional<std::int32_t> index = parameterIndex(id);
     if (Plugin::from(record) == nullptr || out == nullptr || capacity == 0 || !index)
         return false;
     const formats::ScopedIeeeArithmetic ieee;
-    const auto text = parameterDisplay(*index, value);
+    const MusicalText text = musicalDisplay(*index, value);
+    if (text[0] == '\0')
+        return false;
     const std::size_t length = std::min<std::size_t>(std::strlen(text.data()), capacity - 1);
     std::memcpy(out, text.data(), length);
     out[length] = '\0';
     return true;
 }
 
-// Main thread, beside processing: what the model reads in the text, held to
+// Main thread, beside processing: what the model reads in the text by the
+// musical rule (the display's form or a plain number in its unit), held to
 // the parameter's range; anything else is refused.
 bool CLAP_ABI textToValue(const clap_plugin* record, clap_id id, const char* text, double* out) {
     const std::optional<std::int32_t> index = parameterIndex(id);
     if (Plugin::from(record) == nullptr || text == nullptr || out == nullptr || !index)
         return false;
     const formats::ScopedIeeeArithmetic ieee;
-    const std::optional<float> value = parameterFromText(*index, text);
+    const std::optional<float> value = musicalFromText(*index, text);
     if (!value)
         return false;
     *out = *value;

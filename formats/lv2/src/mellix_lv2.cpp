@@ -79,7 +79,8 @@ void activate(LV2_Handle handle) {
 
 // One run is one block: the controls are read once, held to their range.
 // Without an output there is nowhere to write, so nothing runs; an input not
-// connected reads as silence.
+// connected reads as silence. The meter, when connected, gets the block's
+// gain change.
 void run(LV2_Handle handle, std::uint32_t sampleCount) {
     Instance& self = *static_cast<Instance*>(handle);
     float* outLeft = outputPort(self, kPortOutLeft);
@@ -103,6 +104,8 @@ void run(LV2_Handle handle, std::uint32_t sampleCount) {
                                static_cast<std::int32_t>(frames), self.sampleRate);
         done += frames;
     }
+    if (float* meter = outputPort(self, kPortGainChange))
+        *meter = self.processor.gainChangeDb();
 }
 
 void deactivate(LV2_Handle) {}

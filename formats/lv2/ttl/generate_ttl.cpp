@@ -6,6 +6,7 @@
 // holds the table's presets and no others.
 // Usage: generate_ttl BUNDLE_DIR BINARY
 #include "formats/lv2/ports.h"
+#include "model/display.h"
 #include "model/identity.h"
 #include "model/parameters.h"
 #include "model/presets.h"
@@ -17,6 +18,8 @@
 #include <ios>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -32,6 +35,24 @@ std::string decimal(float value) {
     return s;
 }
 
+// The landmarks a host shows on a control, as the musical texts that name
+// them: the model reads each into the port's value and labels it with its
+// display, so the labels are what the other formats show.
+std::vector<std::string_view> landmarks(MusicalRule rule) {
+    switch (rule) {
+    case MusicalRule::percent:
+        return {"0", "50", "100"};
+    case MusicalRule::decibels:
+        return {"0 dB", "-6 dB", "-12 dB", "-inf dB"};
+    case MusicalRule::percentWet:
+        return {"0", "50", "100"};
+    }
+    return {};
+}
+
+// Every control carries its value as a plain coefficient (Output a linear
+// gain, not dB): units:coef is what is true of each; the scale points say
+// where the musical landmarks lie.
 void writeControlPort(std::ostream& out, const ParameterInfo& p, std::uint32_t index) {
     out << "\t\ta lv2:InputPort ,\n"
         << "\t\t\tlv2:ControlPort ;\n"
@@ -41,7 +62,36 @@ void writeControlPort(std::ostream& out, const ParameterInfo& p, std::uint32_t i
         << "\t\trdfs:comment \"" << p.comment << "\" ;\n"
         << "\t\tlv2:default " << decimal(p.defaultValue) << " ;\n"
         << "\t\tlv2:minimum " << decimal(p.minimum) << " ;\n"
-        << "\t\tlv2:maximum " << decimal(p.maximum) << "\n";
+        << "\t\tlv2:maximum " << decimal(p.maximum) << " ;\n"
+        << "\t\tunits:unit units:coef ;\n"
+        << "\t\tlv2:scalePoint ";
+    bool first = true;
+    for (std::string_view text : landmarks(p.musical)) {
+        const float value = *musicalFromText(static_cast<std::int32_t>(index), text);
+        out << (first ? "[\n" : " , [\n") << "\t\t\trdfs:label \""
+            << musicalDisplay(static_cast<std::int32_t>(index), value).data() << "\" ;\n"
+            << "\t\t\trdf:value " << decimal(value) << "\n\t\t]";
+        first = false;
+    }
+    out << "\n";
+}
+
+// The meter: written by the plug-in after each run, in dB.
+void writeMeterPort(std::ostream& out) {
+    out << "\t\ta lv2:OutputPort ,\n"
+        << "\t\t\tlv2:ControlPort ;\n"
+        << "\t\tlv2:index " << static_cast<std::uint32_t>(lv2::kPortGainChange) << " ;\n"
+        << "\t\tlv2:symbol \"" << kGainChangeMeter.symbol << "\" ;\n"
+        << "\t\tlv2:name \"" << kGainChangeMeter.name << "\" ;\n"
+        << "\t\trdfs:comment \"" << kGainChangeMeter.comment << "\" ;\n"
+        << "\t\tlv2:default " << decimal(kGainChangeMeter.maximumDb) << " ;\n"
+        << "\t\tlv2:minimum " << decimal(kGainChangeMeter.minimumDb) << " ;\n"
+        << "\t\tlv2:maximum " << decimal(kGainChangeMeter.maximumDb) << " ;\n"
+        << "\t\tunits:unit units:db\n";
+}
+
+std::string groupUri(bool input) {
+    return std::string(kLv2Uri) + (input ? "#in" : "#out");
 }
 
 void writeAudioPort(std::ostream& out, const lv2::AudioPortInfo& p) {
@@ -50,7 +100,20 @@ void writeAudioPort(std::ostream& out, const lv2::AudioPortInfo& p) {
         << "\t\tlv2:index " << static_cast<std::uint32_t>(p.index) << " ;\n"
         << "\t\tlv2:symbol \"" << p.symbol << "\" ;\n"
         << "\t\tlv2:name \"" << p.name << "\" ;\n"
-        << "\t\trdfs:comment \"" << p.comment << "\"\n";
+        << "\t\trdfs:comment \"" << p.comment << "\" ;\n"
+        << "\t\tpg:group <" << groupUri(p.input) << "> ;\n"
+        << "\t\tlv2:designation " << (p.left ? "pg:left" : "pg:right") << "\n";
+}
+
+// The stereo groups, so that hosts (GStreamer among them) take the four
+// audio ports as one stereo input and one stereo output.
+void writeGroups(std::ostream& out) {
+    for (const bool input : {true, false})
+        out << "<" << groupUri(input) << ">\n"
+            << "\ta " << (input ? "pg:InputGroup" : "pg:OutputGroup") << " ,\n"
+            << "\t\tpg:StereoGroup ;\n"
+            << "\tlv2:symbol \"" << (input ? "in" : "out") << "\" ;\n"
+            << "\tlv2:name \"" << (input ? "Stereo In" : "Stereo Out") << "\" .\n\n";
 }
 
 void writeTtl(std::ostream& out) {
@@ -61,7 +124,10 @@ void writeTtl(std::ostream& out) {
            "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
            "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
            "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
+           "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+           "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
            "\n";
     out << "<" << kLv2Uri << "#project>\n"
         << "\ta doap:Project ;\n"
@@ -71,6 +137,7 @@ void writeTtl(std::ostream& out) {
         << "\t\ta foaf:Organization ;\n"
         << "\t\tfoaf:name \"" << kVendorString << "\"\n"
         << "\t] .\n\n";
+    writeGroups(out);
     out << "<" << kLv2Uri << ">\n"
         << "\ta lv2:Plugin ,\n"
         << "\t\tlv2:DynamicsPlugin ;\n"
@@ -85,6 +152,8 @@ void writeTtl(std::ostream& out) {
         // the process, not on the input alone: hosts must not cache it.
         << "\tlv2:optionalFeature lv2:hardRTCapable ,\n"
         << "\t\tlv2:isLive ;\n"
+        << "\tpg:mainInput <" << groupUri(true) << "> ;\n"
+        << "\tpg:mainOutput <" << groupUri(false) << "> ;\n"
         << "\tlv2:port [\n";
     bool first = true;
     auto separator = [&] {
@@ -100,6 +169,8 @@ void writeTtl(std::ostream& out) {
         separator();
         writeAudioPort(out, port);
     }
+    separator();
+    writeMeterPort(out);
     out << "\t] .\n";
 }
 

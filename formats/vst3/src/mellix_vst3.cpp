@@ -21,6 +21,22 @@ bool isParameterId(vst3::ParamID id) {
     return id < static_cast<vst3::ParamID>(kNumParameters);
 }
 
+// The gain-change meter: a read-only parameter after the three, its
+// normalised value the reading across kGainChangeMeter's range in dB.
+constexpr vst3::ParamID kMeterId = kGainChangeMeter.id;
+static_assert(kMeterId == static_cast<vst3::ParamID>(kNumParameters),
+              "the meter follows the parameters");
+constexpr double kMeterSpan =
+    static_cast<double>(kGainChangeMeter.maximumDb) - kGainChangeMeter.minimumDb;
+
+double meterNormalised(double decibels) {
+    return std::clamp((decibels - kGainChangeMeter.minimumDb) / kMeterSpan, 0.0, 1.0);
+}
+
+double meterDecibels(double normalised) {
+    return kGainChangeMeter.minimumDb + std::clamp(normalised, 0.0, 1.0) * kMeterSpan;
+}
+
 // Every range in the table is 0..1, the normalised range: a parameter's
 // plain value and its normalised value are one number.
 constexpr bool rangesAreNormalised() {
@@ -248,6 +264,21 @@ template <typename Sample> void Mellix::processBlock(vst3::ProcessData& data, Sa
     formats::processSplit(processor, inLeft, inRight, outputs[0], outputs[1], frames,
                           sampleRate.load(std::memory_order_relaxed), changes);
     data.outputs[0].silenceFlags = 0;
+    reportMeter(data);
+}
+
+// The meter's reading at the block's end, as one point at its last frame of
+// the host's output changes, when the host passes them.
+void Mellix::reportMeter(vst3::ProcessData& data) {
+    if (data.outputParameterChanges == nullptr)
+        return;
+    vst3::int32 queueIndex = 0;
+    vst3::IParamValueQueue* queue =
+        data.outputParameterChanges->addParameterData(&kMeterId, &queueIndex);
+    if (queue == nullptr)
+        return;
+    vst3::int32 pointIndex = 0;
+    queue->addPoint(data.numSamples - 1, meterNormalised(processor.gainChangeDb()), &pointIndex);
 }
 
 vst3::tresult Mellix::process(vst3::ProcessData* data) {
@@ -301,10 +332,21 @@ vst3::tresult Mellix::saveController(vst3::IBStream* state) {
 }
 
 vst3::int32 Mellix::getParameterCount() {
-    return kNumParameters;
+    return kNumParameters + 1; // the meter
 }
 
 vst3::tresult Mellix::getParameterInfo(vst3::int32 paramIndex, vst3::ParameterInfo* info) {
+    if (info != nullptr && paramIndex == static_cast<vst3::int32>(kMeterId)) {
+        info->id = kMeterId;
+        copyUtf16(info->title, kGainChangeMeter.name, 128);
+        copyUtf16(info->shortTitle, kGainChangeMeter.name, 128);
+        copyUtf16(info->units, "dB", 128);
+        info->stepCount = 0;
+        info->defaultNormalizedValue = meterNormalised(kGainChangeMeter.maximumDb);
+        info->unitId = 0;
+        info->flags = vst3::ParameterInfo::kIsReadOnly;
+        return vst3::kResultOk;
+    }
     if (info == nullptr || !isParameterIndex(paramIndex))
         return vst3::kInvalidArgument;
     const ParameterInfo& row = kParameters[static_cast<std::size_t>(paramIndex)];
@@ -321,10 +363,14 @@ vst3::tresult Mellix::getParameterInfo(vst3::int32 paramIndex, vst3::ParameterIn
 
 vst3::tresult Mellix::getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
                                             vst3::String128 string) {
-    if (string == nullptr || !isParameterId(id))
+    if (string == nullptr || (!isParameterId(id) && id != kMeterId))
         return vst3::kInvalidArgument;
     const ScopedIeeeArithmetic ieee;
-    const auto display = parameterDisplay(static_cast<std::int32_t>(id), valueNormalized);
+    const MusicalText display =
+        id == kMeterId ? gainChangeDisplay(static_cast<float>(meterDecibels(valueNormalized)))
+                       : musicalDisplay(static_cast<std::int32_t>(id), valueNormalized);
+    if (display[0] == '\0')
+        return vst3::kResultFalse; // a NaN
     copyUtf16(string, display.data(), 128);
     return vst3::kResultOk;
 }
@@ -338,28 +384,39 @@ vst3::tresult Mellix::getParamValueByString(vst3::ParamID id, vst3::TChar* strin
     const auto text = asciiOf(string, ascii, sizeof ascii);
     if (!text)
         return vst3::kResultFalse;
-    const auto value = parameterFromText(static_cast<std::int32_t>(id), *text);
+    const auto value = musicalFromText(static_cast<std::int32_t>(id), *text);
     if (!value)
         return vst3::kResultFalse;
     *valueNormalized = static_cast<double>(*value);
     return vst3::kResultOk;
 }
 
+// The meter's plain value is its reading in dB.
 vst3::ParamValue Mellix::normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue value) {
     const ScopedIeeeArithmetic ieee;
+    if (id == kMeterId)
+        return meterDecibels(value);
     return isParameterId(id) ? heldOrNaN(id, value) : 0.0;
 }
 
 vst3::ParamValue Mellix::plainParamToNormalized(vst3::ParamID id, vst3::ParamValue value) {
     const ScopedIeeeArithmetic ieee;
+    if (id == kMeterId)
+        return meterNormalised(value);
     return isParameterId(id) ? heldOrNaN(id, value) : 0.0;
 }
 
+// The meter reads the processor's last reading: component and controller
+// are one object.
 vst3::ParamValue Mellix::getParamNormalized(vst3::ParamID id) {
+    if (id == kMeterId)
+        return meterNormalised(processor.gainChangeDb());
     return isParameterId(id) ? shown[id].load(std::memory_order_relaxed) : 0.0;
 }
 
 vst3::tresult Mellix::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
+    if (id == kMeterId)
+        return vst3::kResultOk; // read-only: what it shows comes from the audio
     const ScopedIeeeArithmetic ieee;
     const std::optional<double> held =
         isParameterId(id) ? heldToRangeDouble(static_cast<std::int32_t>(id), value) : std::nullopt;

@@ -11,6 +11,7 @@
 #include "model/state_codec.h"
 #include "model/value_policy.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -23,7 +24,7 @@ constexpr std::int32_t kMaxFrames = 4096;
 struct MellixWebInstance {
     mellix::Processor processor;
     float buffers[4][kMaxFrames] = {};
-    char display[mellix::kDisplayChars + 1] = {};
+    char display[mellix::kMusicalChars + 1] = {};
     char text[64] = {};
     mellix::StateChunk state{};
 };
@@ -75,6 +76,27 @@ const char* mellix_display(MellixWebInstance* instance, std::int32_t index, floa
     const auto text = mellix::parameterDisplay(index, value);
     std::memcpy(instance->display, text.data(), text.size());
     return instance->display;
+}
+
+const char* mellix_musical_display(MellixWebInstance* instance, std::int32_t index, float value) {
+    if (instance == nullptr || !mellix::isParameterIndex(index))
+        return nullptr;
+    const mellix::formats::ScopedIeeeArithmetic ieee;
+    const mellix::MusicalText text = mellix::musicalDisplay(index, value);
+    std::memcpy(instance->display, text.data(), text.size());
+    return instance->display;
+}
+
+float mellix_musical_value(MellixWebInstance* instance, std::int32_t index) {
+    if (instance == nullptr)
+        return NAN;
+    const mellix::formats::ScopedIeeeArithmetic ieee;
+    instance->text[sizeof instance->text - 1] = 0;
+    return mellix::musicalFromText(index, instance->text).value_or(NAN);
+}
+
+float mellix_gain_change_db(MellixWebInstance* instance) {
+    return instance == nullptr ? 0.0f : instance->processor.gainChangeDb();
 }
 
 std::int32_t mellix_parameter_count() {

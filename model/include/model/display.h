@@ -33,4 +33,25 @@ std::array<char, kDisplayChars + 1> parameterDisplay(std::int32_t index, double 
 // value, or an index outside the table.
 std::optional<float> parameterFromText(std::int32_t index, std::string_view text);
 
+// The musical texts, for the formats that shape their own (CLAP, VST3, the
+// browser build, the renderer's --info): by the row's MusicalRule. At most
+// kMusicalChars characters and a zero after them ("100 % wet" is nine).
+inline constexpr int kMusicalChars = 15;
+using MusicalText = std::array<char, kMusicalChars + 1>;
+
+// Parameter `index`'s musical text for a value held to its range (the value
+// the model would store). Percentages are whole, decibels have one decimal
+// ("-inf dB" at 0). A NaN, or an index outside the table, gives an empty text.
+MusicalText musicalDisplay(std::int32_t index, double value);
+
+// The value a typed or displayed text sets for parameter `index` by its
+// row's MusicalRule, held to its range: the displayed form, or a plain number
+// in the display's unit ("70", "70%", "70 %" for 70 %; "-6 dB", "-6", "-inf"
+// for -6 dB and silence; "50 % wet", "50 %", "50"). Blanks around the parts
+// and any letter case of the unit are allowed. None for anything else.
+std::optional<float> musicalFromText(std::int32_t index, std::string_view text);
+
+// The meter's text: dB with one decimal, as the decibels rule shows a gain.
+MusicalText gainChangeDisplay(float decibels);
+
 } // namespace mellix

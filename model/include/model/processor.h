@@ -56,6 +56,13 @@ class Processor {
     // a reset it gives what a new one gives.
     void reset();
 
+    // The chain's gain change over the last block, in dB: per channel the
+    // product of its five stage gains as the block left them, the lower of
+    // the two channels, held to kGainChangeMeter's range (0 when no stage
+    // reduces, the floor for a gain of 0). Computed once per processing
+    // call, from the state; any thread may read it.
+    float gainChangeDb() const { return gainChange.load(std::memory_order_relaxed); }
+
     // A read-only view for tests of the state's invariants (its type is the
     // signal path's); read it only while no processing call runs.
     const dsp::ProcessorState& state() const { return *dspState; }
@@ -66,6 +73,8 @@ class Processor {
     struct OwnCounters;
     std::unique_ptr<OwnCounters> ownCounters; // null: the process-wide pairs
     std::array<std::atomic<float>, kNumParameters> values;
+    std::atomic<float> gainChange{0.0f};
+    void measureGainChange();
 };
 
 } // namespace mellix

@@ -88,7 +88,7 @@ TEST(RenderClap, InfoShowsThePluginAndItsParameters) {
          {"CLAP plug-in:   com.tallowpine.mellix\n",
           "features:       audio-effect, stereo, transient-shaper\n",
           "processing:     32-bit and 64-bit float\n", "preset id:      'mell' (0x6D656C6C)",
-          "\"Output\"   label \"\"  display \"0.250000\"  value 0.25\n"})
+          "\"Output\"   label \"\"  display \"-12.0 dB\"  value 0.25\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace mellix::render::test {
 namespace {
 
@@ -61,9 +63,50 @@ TEST(RenderFactoryPreset, GeneratedFxpAndSameNamedFilesAreFiles) {
     const ToolResult r = runTool({"--preset", dir / "heavy", "--save-preset", saved});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readBytes(saved), other);
-    const ToolResult missing = runTool({"--preset", "Heavvy", "--info"});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("--list-presets"), std::string::npos) << missing.err;
+}
+
+// A mistyped preset is a usage error (2) that names the nearest presets, as
+// a mistyped option does; before anything is loaded or written.
+TEST(RenderFactoryPreset, MistypedNameSuggestsTheNearest) {
+    ScratchDir dir;
+    struct Case {
+        const char* given;
+        const char* suggested; // the hint's text; empty: no hint
+    };
+    const Case cases[] = {
+        {"drum-bus-tam", "(did you mean drum-bus-tame?)"},
+        {"Heavvy", "(did you mean heavy?)"},
+        {"DRUM BUS TAMEE", "(did you mean drum-bus-tame?)"},
+        {"snare-smoth", "(did you mean snare-smooth?)"},
+        {"acoustic", "(did you mean acoustic-pick-soften?)"},
+        {"parallel", "(did you mean parallel-soften?)"},
+        {"medum", "(did you mean medium?)"},
+        {"ligt", "(did you mean light?)"},
+        {"heavy-", "(did you mean heavy?)"},
+        {"bright-and-loud", ""},
+        {"x", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        for (const std::vector<std::string>& rest :
+             {std::vector<std::string>{"--info"},
+              std::vector<std::string>{"--save-preset", dir / "saved.bin"}}) {
+            std::vector<std::string> args{"--preset", c.given};
+            args.insert(args.end(), rest.begin(), rest.end());
+            const ToolResult r = runTool(args);
+            EXPECT_EQ(r.status, 2) << r.err;
+            EXPECT_TRUE(r.out.empty()) << r.out;
+            EXPECT_NE(r.err.find(std::string("--preset ") + c.given + ": no such file"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find("see --list-presets"), std::string::npos) << r.err;
+            if (*c.suggested != '\0')
+                EXPECT_NE(r.err.find(c.suggested), std::string::npos) << r.err;
+            else
+                EXPECT_EQ(r.err.find("did you mean"), std::string::npos) << r.err;
+        }
+        EXPECT_FALSE(exists(dir / "saved.bin"));
+    }
 }
 
 TEST(RenderFactoryPreset, ListShowsEveryPresetWithItsLevel) {
@@ -74,8 +117,10 @@ TEST(RenderFactoryPreset, ListShowsEveryPresetWithItsLevel) {
         ASSERT_NE(at, std::string::npos) << p.name << "\n" << r.out;
         const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
         EXPECT_NE(line.find(p.slug), std::string::npos) << line;
-        // Matched: the level stays where it was.
-        EXPECT_NE(line.find(" +0.00 dB "), std::string::npos) << line;
+        char output[16];
+        std::snprintf(output, sizeof output, " %6.4f ", double(p.values[kParamOutput]));
+        EXPECT_NE(line.find(output), std::string::npos) << line;
+        EXPECT_NE(line.find(" dB "), std::string::npos) << line;
     }
     EXPECT_EQ(runTool({"--list-presets", "--info"}).status, 2);
 }

@@ -86,6 +86,11 @@ TEST(RenderLv2, InfoShowsThePluginItsParametersAndPorts) {
     EXPECT_TRUE(contains(r.out, "\"Output\"   label \"\"  display \"0.250000\"  value 0.25\n"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "  5 out_left           AudioPort OutputPort\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "musical texts:\n"
+                                "    0  Mellix     0 %\n"
+                                "    1  Output     -12.0 dB\n"
+                                "    2  Dry/Wet    100 % wet\n"))
+        << r.out;
 }
 
 struct Lv2Refusal {

@@ -76,6 +76,19 @@ TEST(RenderReport, InfoShowsThePluginsRealAnswers) {
     }
 }
 
+// Beside the VST 2.4 display, the model's musical texts of the same values.
+TEST(RenderReport, InfoShowsTheMusicalTexts) {
+    const ToolResult r =
+        runTool({"--set", "Mellix=0.7", "--set", "Output=0.5", "--set", "Dry/Wet=0.5", "--info"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "display \"0.699999\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "musical texts:\n"
+                                "    0  Mellix     70 %\n"
+                                "    1  Output     -6.0 dB\n"
+                                "    2  Dry/Wet    50 % wet\n"))
+        << r.out;
+}
+
 TEST(RenderReport, DemoWritesItsFilesAndTheSameAudioEveryTime) {
     ScratchDir dir;
     for (const char* name : {"demo.wav", "again.wav"}) {

@@ -85,7 +85,7 @@ TEST(RenderVst3, InfoShowsTheClassAndItsParameters) {
     EXPECT_TRUE(contains(r.out, "processing:     32-bit and 64-bit float\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "preset id:      'mell' (0x6D656C6C)")) << r.out;
     EXPECT_TRUE(contains(r.out, "parameters:     3\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\"Output\"   label \"\"  display \"0.250000\"  value 0.25\n"))
+    EXPECT_TRUE(contains(r.out, "\"Output\"   label \"\"  display \"-12.0 dB\"  value 0.25\n"))
         << r.out;
 }
 

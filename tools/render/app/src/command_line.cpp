@@ -30,8 +30,9 @@ void addOptions(CLI::App& app, CommandLine& c) {
                    "format the renderer reads), - as OUT writes standard output (see --type)");
     app.add_option("--plugin", o.pluginPath,
                    "plug-in to load: a VST 2.4 library, a VST3 bundle directory (PATH.vst3), an "
-                   "LV2 bundle directory (PATH.lv2) or an "
-                   "LV2 plug-in URI, looked up in LV2_PATH or the default LV2 folders (default: "
+                   "LV2 bundle directory (PATH.lv2), an "
+                   "LV2 plug-in URI, looked up in LV2_PATH or the default LV2 folders, or a CLAP "
+                   "module (PATH.clap) (default: "
                    "the Mellix.so built or installed beside this program)");
     app.add_option("--set", o.settings,
                    "NAME=VALUE or INDEX=VALUE: a parameter by its name or symbol (any case: "
@@ -95,18 +96,21 @@ void addOptions(CLI::App& app, CommandLine& c) {
                "Exit status: 0 when every output was written; 1 when a render failed (nothing "
                "under OUT's name, or --save-preset's, changed); 2 for a usage error (the command "
                "line itself is wrong); killed by the signal that stopped it.\n"
-               "Examples:\n"
-               "  mellix-render in.wav out.flac --set Mellix=0.7 --plot out.png\n"
-               "  mellix-render in.wav out.wav --set Mellix=0.2 --set Mellix=0.9@2.5s\n"
-               "  mellix-render --plugin build/lv2/mellix.lv2 in.wav out.wav\n"
-               "  LV2_PATH=build/lv2 mellix-render --plugin urn:tallowpine:mellix in.wav out.wav\n"
-               "  mellix-render -o rendered -j 4 --preset warm.fxp take1.wav take2.aiff\n"
+               "Examples (in this order; the first makes demo-input.wav, the third warm.fxp; "
+               "build/default is the build tree):\n"
+               "  mellix-render --demo demo.wav\n"
+               "  mellix-render demo-input.wav out.flac --set Mellix=0.7 --plot out.png\n"
+               "  mellix-render --set Mellix=0.7 --set Output=0.9 --save-preset warm.fxp\n"
+               "  mellix-render demo-input.wav out.wav --set Mellix=0.2 --set Mellix=0.9@2.5s\n"
+               "  mellix-render --plugin build/default/lv2/mellix.lv2 demo-input.wav out.wav\n"
+               "  LV2_PATH=build/default/lv2 mellix-render --plugin urn:tallowpine:mellix "
+               "demo-input.wav out.wav\n"
+               "  mellix-render --plugin build/default/clap/Mellix.clap demo-input.wav out.wav\n"
+               "  mellix-render -o rendered -j 4 --preset warm.fxp demo.wav demo-input.wav\n"
                "  mellix-render --preset warm.fxp --info\n"
-               "  mellix-render --set Mellix=0.7 --save-preset warm.fxp\n"
-               "  sox in.flac -t wav - | mellix-render - - --set drywet=0.5 | aplay\n"
+               "  mellix-render - - --preset parallel-soften < demo-input.wav | aplay\n"
                "  arecord -f FLOAT_LE -r 48000 -c 2 -t raw | mellix-render --input-type raw "
-               "--input-rate 48000 --input-channels 2 - out.wav\n"
-               "  mellix-render --demo demo.wav");
+               "--input-rate 48000 --input-channels 2 - out.wav");
 }
 
 void completeOptions(CommandLine& c) {
@@ -141,8 +145,6 @@ void completeOptions(CommandLine& c) {
     }
 }
 
-namespace {
-
 std::size_t editDistance(const std::string& a, const std::string& b) {
     std::vector<std::size_t> row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j)
@@ -159,8 +161,6 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
     }
     return row[b.size()];
 }
-
-} // namespace
 
 std::string nearestOption(const CLI::App& app, const std::string& given) {
     const std::string name = given.substr(0, given.find('='));

@@ -13,9 +13,10 @@ namespace mellix::render {
 
 namespace {
 
-// Strong enough to hear and see. The output level rises with the strength;
-// Output 0.5 brings it back to about unity, so smooth passages keep their
-// level and the plot's gain change is what the effect took away.
+// Strong enough to hear and see. The output level rises with the strength
+// (x 2.024 at 0.8); Output 0.5 brings that make-up gain back to x 1.012, so
+// the plot's gain change is about what the softening took away. The plot
+// names each segment with its level and peak change.
 const char* const kDemoSettings[] = {"Mellix=0.8", "Output=0.5", "Dry/Wet=1"};
 
 std::string besideWith(const std::string& path, const std::string& suffix,
@@ -54,8 +55,12 @@ void runDemo(const RenderOptions& options, const std::string& outPath) {
     dryWriter.finish();
 
     PlotLabels labels;
-    labels.title = plugin->name() + " demo: chord, drums, square and sine tones -> " +
+    labels.title = plugin->name() +
+                   " demo: slow chord, drums, 110 Hz square and sine, chord + "
+                   "drums -> " +
                    std::filesystem::path(outPath).filename().string();
+    for (const DemoSegment& segment : kDemoSegments)
+        labels.segments.push_back({segment.start, segment.end, segment.name});
     labels.subtitle =
         parameterSummary(*plugin, timed) + (options.doublePrecision ? ", 64-bit" : "");
     // The dry file and the preset go in place with the render, so a failed

@@ -1,11 +1,14 @@
 #include "app/factory_presets.h"
 
+#include "app/command_line.h"
+
 #include "app/demo_level.h"
 #include "app/demo_signal.h"
 #include "model/parameters.h"
 #include "model/presets.h"
 #include "render/render_error.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +52,47 @@ bool applyFactoryPreset(HostedPlugin& plugin, const std::string& text) {
     return true;
 }
 
+std::vector<std::string> nearestFactoryPresets(const std::string& text) {
+    std::string given = text;
+    for (char& c : given)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    // Near: a typo or two, never a different word (as for options).
+    const std::size_t limit = std::max<std::size_t>(1, std::min<std::size_t>(3, given.size() / 3));
+    std::vector<std::pair<std::size_t, std::string>> near;
+    for (const FactoryPreset& p : kFactoryPresets) {
+        std::string name = p.name;
+        for (char& c : name)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        const std::string slug = p.slug;
+        std::size_t d = std::min(editDistance(given, slug), editDistance(given, name));
+        if (given.size() >= 3 && (slug.starts_with(given) || name.starts_with(given)))
+            d = std::min(d, limit);
+        if (d <= limit)
+            near.emplace_back(d, slug);
+    }
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> slugs;
+    for (const auto& n : near)
+        slugs.push_back(n.second);
+    return slugs;
+}
+
+void refuseUnknownPresetName(const std::string& text) {
+    std::error_code error;
+    if (text.empty() || findFactoryPreset(text) != nullptr ||
+        std::filesystem::exists(text, error) || text.find('/') != std::string::npos ||
+        !std::filesystem::path(text).extension().empty())
+        return;
+    const std::vector<std::string> near = nearestFactoryPresets(text);
+    std::string hint;
+    for (std::size_t i = 0; i < near.size(); ++i)
+        hint += (i == 0 ? "" : i + 1 == near.size() ? " or " : ", ") + near[i];
+    throw UsageError(
+        "--preset " + text + ": no such file, and no factory preset has that name or slug" +
+        (hint.empty() ? "" : " (did you mean " + hint + "?)") + "; see --list-presets");
+}
+
 // The demo's level change with `values`, from a fresh start; -0.00 shows as 0.
 static double demoLevel(HostedPlugin& plugin, const std::array<int, kNumParameters>& indices,
                         const ParameterValues& values) {
@@ -82,8 +126,9 @@ std::string factoryPresetListing(HostedPlugin& plugin) {
                       louder);
         text += line;
     }
-    text += "level: the demo material's RMS change with the preset (its Output level-matched); "
-            "at Output 1: the same with Output at 1\n";
+    text += "level: the demo material's RMS change with the preset; at Output 1: the same with "
+            "Output at 1. The Outputs are matched on the loudness of a wider set of material "
+            "(docs/presets.md)\n";
     return text;
 }
 

@@ -1,5 +1,5 @@
-// mellix-render: renders audio files through a plug-in, VST 2.4 or LV2 (by
-// default the Mellix built beside this program). Parses the command line,
+// mellix-render: renders audio files through a plug-in, VST 2.4, VST3, LV2 or
+// CLAP (by default the Mellix built beside this program). Parses the command line,
 // picks the mode (info, demo, one file, batch, preset only) and reports
 // errors once.
 #include "app/batch.h"
@@ -8,6 +8,7 @@
 #include "app/factory_presets.h"
 #include "app/open_plugin.h"
 #include "app/parameter_setting.h"
+#include "app/plugin_copies.h"
 #include "app/plugin_info.h"
 #include "app/render.h"
 #include "media/audio_file.h"
@@ -62,6 +63,7 @@ int run(CommandLine& c) {
     RenderOptions& o = c.options;
     checkPresetOut(c);
     checkTimesHaveARender(c);
+    refuseUnknownPresetName(o.presetIn);
     if (c.jobsGiven && c.outputDir.empty())
         throw UsageError("-j renders several files at once into a directory: add -o DIR (with "
                          "-o the outputs keep their inputs' names)");
@@ -76,7 +78,9 @@ int run(CommandLine& c) {
     if (c.info) {
         const std::unique_ptr<HostedPlugin> plugin = openPlugin(o.pluginPath);
         configurePlugin(*plugin, o); // --save-preset is written below
-        printText(describePlugin(*plugin));
+        const LoadedPlugin loaded = loadedPlugin(*plugin, o.pluginPath);
+        std::fputs(otherCopiesWarning(loaded, otherCopies(loaded)).c_str(), stderr);
+        printText(describePlugin(*plugin) + loadedFileLine(loaded));
         if (c.files.empty() && c.demoPath.empty() && o.presetOut.empty())
             return 0;
     }
@@ -131,7 +135,8 @@ int usageFailure(const CLI::App& app, const CLI::ParseError& e, int argc, char**
 
 int main(int argc, char** argv) {
     installStagedFileCleanup();
-    CLI::App app{"Renders audio files through a VST 2.4 or LV2 plug-in.", "mellix-render"};
+    CLI::App app{"Renders audio files through a VST 2.4, VST3, LV2 or CLAP plug-in.",
+                 "mellix-render"};
     CommandLine commandLine;
     addOptions(app, commandLine);
     try {

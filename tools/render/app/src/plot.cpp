@@ -178,6 +178,44 @@ void draw(cairo_t* cr, const Envelope& envelope, double sampleRate, const PlotLa
     band(
         c, cols, amp, [](const EnvelopeColumn& k) { return k.outMin; },
         [](const EnvelopeColumn& k) { return k.outMax; });
+    // The segments: a dashed line where each starts, and inside the waveform
+    // panel's top, centred over it, its text and what the effect did there:
+    // the level change (energy out over in) and the peak change, in dB, from
+    // the columns whose middle lies inside it.
+    const double columnSeconds =
+        seconds / static_cast<double>(std::max<std::size_t>(cols.size(), 1));
+    for (const PlotSegment& segment : labels.segments) {
+        const double x0 = kLeft + kPlotWidth * segment.start / seconds;
+        const double x1 = kLeft + kPlotWidth * std::min(segment.end, seconds) / seconds;
+        if (segment.start > 0.0) {
+            c.color(0.4, 0.4, 0.4, 0.7);
+            const double dash = 4.0;
+            cairo_set_dash(cr, &dash, 1, 0.0);
+            c.line(x0, kWaveTop, x0, kWaveTop + kWaveHeight, 1.0);
+            c.line(x0, kGainTop, x0, kGainTop + kGainHeight, 1.0);
+            cairo_set_dash(cr, nullptr, 0, 0.0);
+        }
+        double inEnergy = 0.0, outEnergy = 0.0, inPeak = 0.0, outPeak = 0.0;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            const double from = static_cast<double>(i) * columnSeconds;
+            if (from < segment.start || from + columnSeconds > segment.end)
+                continue;
+            inEnergy += cols[i].inEnergy;
+            outEnergy += cols[i].outEnergy;
+            inPeak = std::max({inPeak, std::fabs(cols[i].inMin), std::fabs(cols[i].inMax)});
+            outPeak = std::max({outPeak, std::fabs(cols[i].outMin), std::fabs(cols[i].outMax)});
+        }
+        c.color(0.15, 0.15, 0.15);
+        c.text((x0 + x1) / 2, kWaveTop + 16, segment.text, 11, 0.5);
+        if (inEnergy > 0.0 && outEnergy > 0.0 && inPeak > 0.0 && outPeak > 0.0) {
+            char change[64];
+            std::snprintf(change, sizeof change, "%+.1f dB",
+                          10.0 * std::log10(outEnergy / inEnergy));
+            c.text((x0 + x1) / 2, kWaveTop + 30, change, 11, 0.5);
+            std::snprintf(change, sizeof change, "peak %+.1f", 20.0 * std::log10(outPeak / inPeak));
+            c.text((x0 + x1) / 2, kWaveTop + 44, change, 11, 0.5);
+        }
+    }
     frame(c, kWaveTop, kWaveHeight);
     legend(c, kWidth - kRight - 190, 48, 0.55, 0.55, 0.55, 0.8, "input");
     legend(c, kWidth - kRight - 100, 48, 0.12, 0.42, 0.75, 0.65, "output");

@@ -147,13 +147,7 @@ std::string parameterSummary(const HostedPlugin& plugin,
 
 std::vector<ParameterSetting> configurePlugin(HostedPlugin& plugin, const RenderOptions& options) {
     if (!options.presetIn.empty() && !applyFactoryPreset(plugin, options.presetIn)) {
-        std::error_code error;
-        if (!std::filesystem::exists(options.presetIn, error) &&
-            options.presetIn.find('/') == std::string::npos &&
-            std::filesystem::path(options.presetIn).extension().empty())
-            throw RenderError("cannot read preset " + options.presetIn +
-                              ": no such file, and no factory preset has that name or slug (see "
-                              "--list-presets)");
+        refuseUnknownPresetName(options.presetIn);
         loadPreset(plugin, options.presetIn);
     }
     // Resolve every setting before applying any, so a bad one changes nothing.

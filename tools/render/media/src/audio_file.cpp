@@ -2,6 +2,7 @@
 
 #include "aiff_short_float.h"
 #include "media/declared_length.h"
+#include "media/float_wav_header.h"
 #include "media/text_case.h"
 #include "render/render_error.h"
 
@@ -561,6 +562,8 @@ void AudioFileWriter::finish() {
     const int subtype = fileFormat & SF_FORMAT_SUBMASK;
     if (major == SF_FORMAT_RAW)
         return; // nothing in it says what it holds
+    if (major == SF_FORMAT_WAV && (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE))
+        extendFloatWavHeader(staged->tempPath());
     auto readBack = [&] {
         SF_INFO back{};
         SNDFILE* again = sf_open(staged->tempPath().c_str(), SFM_READ, &back);

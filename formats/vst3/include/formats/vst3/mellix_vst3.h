@@ -112,6 +112,7 @@ class Mellix final : public ComponentFacet<Mellix>,
 
   private:
     template <typename Sample> void processBlock(vst3::ProcessData& data, Sample** outputs);
+    void reportMeter(vst3::ProcessData& data);
     void showValues(const ParameterValues& values);
 
     std::atomic<vst3::uint32> references{1};

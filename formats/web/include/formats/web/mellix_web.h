@@ -37,6 +37,23 @@ MELLIX_WEB_EXPORT void mellix_reset(MellixWebInstance* instance);
 MELLIX_WEB_EXPORT const char* mellix_display(MellixWebInstance* instance, std::int32_t index,
                                              float value);
 
+// Parameter `index`'s musical display of a value ("70 %", "-6.0 dB",
+// "50 % wet"; the model's, at most 15 characters), zero-terminated, inside
+// the instance: valid until the next call. Null for an index outside the
+// table.
+MELLIX_WEB_EXPORT const char* mellix_musical_display(MellixWebInstance* instance,
+                                                     std::int32_t index, float value);
+
+// The value parameter `index` takes for the text written to
+// mellix_text(instance), read by the musical rule (the display's form or a
+// plain number in its unit) and held to the range; NaN for a text that is no
+// value, or an index outside the table. Nothing is set.
+MELLIX_WEB_EXPORT float mellix_musical_value(MellixWebInstance* instance, std::int32_t index);
+
+// The chain's gain change over the last processed block, in dB (0 down to
+// -90; Processor::gainChangeDb).
+MELLIX_WEB_EXPORT float mellix_gain_change_db(MellixWebInstance* instance);
+
 MELLIX_WEB_EXPORT std::int32_t mellix_parameter_count();
 
 // The parameter's default value; 0 for an index outside the table.

@@ -30,6 +30,9 @@ void addOptions(CLI::App& app, CommandLine& c);
 // Throws UsageError.
 void completeOptions(CommandLine& c);
 
+// Levenshtein distance: insertions, deletions and substitutions of one byte.
+std::size_t editDistance(const std::string& a, const std::string& b);
+
 // For an option the command line does not know (as given, with or without
 // "=value"), the nearest one `app` has, or empty when none is near.
 std::string nearestOption(const CLI::App& app, const std::string& given);

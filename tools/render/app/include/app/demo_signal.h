@@ -1,6 +1,7 @@
-// The demo's test material, synthesised: smooth passages (a slow chord, pure
-// tones) beside fast ones (drum hits, clicks, square edges), deterministic to
-// the last bit, and an in-memory source that plays it.
+// The demo's test material, synthesised: a slow chord, drums (kicks and noise
+// hats), a 110 Hz tone that alternates square and sine, and the chord quieter
+// under the drums, deterministic to the last bit; its segments as the plot
+// names them; and an in-memory source that plays it.
 #pragma once
 
 #include "media/audio_stream.h"
@@ -14,6 +15,18 @@ inline constexpr double kDemoSeconds = 8.0;
 
 // Interleaved stereo at kDemoSampleRate, kDemoSeconds long.
 std::vector<double> synthesizeDemo();
+
+// A stretch of the demo that holds one kind of material, and its name on the
+// plot and in the README's table of what the demo settings do to each.
+struct DemoSegment {
+    double start, end; // seconds
+    const char* name;
+};
+
+inline constexpr DemoSegment kDemoSegments[] = {
+    {0.0, 2.0, "slow chord"}, {2.0, 4.0, "drums"}, {4.0, 4.5, "square"},        {4.5, 5.0, "sine"},
+    {5.0, 5.5, "square"},     {5.5, 6.0, "sine"},  {6.0, 8.0, "chord + drums"},
+};
 
 class MemorySource : public AudioSource {
   public:

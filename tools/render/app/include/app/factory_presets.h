@@ -5,6 +5,7 @@
 #include "media/plugin.h"
 
 #include <string>
+#include <vector>
 
 namespace mellix::render {
 
@@ -13,6 +14,15 @@ namespace mellix::render {
 // so that it is read as a preset file. Throws RenderError when the plug-in
 // lacks one of the preset's parameters.
 bool applyFactoryPreset(HostedPlugin& plugin, const std::string& text);
+
+// The slugs of the factory presets nearest `text` (by name or slug, any
+// case): a typo or two away, or `text` the start of one; nearest first.
+std::vector<std::string> nearestFactoryPresets(const std::string& text);
+
+// Throws UsageError for a --preset that is neither a factory preset nor a
+// file and looks like no file name either (no folder, no extension), naming
+// the nearest factory presets.
+void refuseUnknownPresetName(const std::string& text);
 
 // The preset table, one line each: name, slug, the three values and the
 // level change the preset gives on the demo material through `plugin` (float

@@ -7,12 +7,21 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mellix::render {
 
+// A stretch of time named on the plot: a line at its start, its text above
+// the waveform.
+struct PlotSegment {
+    double start = 0.0, end = 0.0; // seconds
+    std::string text;
+};
+
 struct PlotLabels {
-    std::string title;    // first line above the plot
-    std::string subtitle; // e.g. the parameter values
+    std::string title;                 // first line above the plot
+    std::string subtitle;              // e.g. the parameter values
+    std::vector<PlotSegment> segments; // none for a plain render
 };
 
 // The number of envelope columns a plot draws.
