@@ -175,6 +175,35 @@ TEST(Processor, ResetRestoresTheCreationStateButNotTheCounters) {
     EXPECT_EQ(dsp::floatPathCounters().left.load(), counter);
 }
 
+// Each case runs in a fresh process: the process-wide counters start here.
+TEST(Processor, OwnCountersStartAsAFreshProcessAndLeaveTheSharedOnesAlone) {
+    const auto in = test::testSignal<float>(700, 3);
+    const auto run = [&](Processor& p) {
+        p.setParameter(kParamStrength, 0.8f);
+        test::Stereo<float> out(700);
+        p.process(in.left.data(), in.right.data(), out.left.data(), out.right.data(), 700,
+                  48000.0f);
+        return out;
+    };
+    Processor own(NoiseCounters::ownPerInstance);
+    const test::Stereo<float> first = run(own);
+    EXPECT_EQ(dsp::floatPathCounters().left.load(), dsp::kLeftCounterStart);
+    EXPECT_EQ(dsp::floatPathCounters().right.load(), dsp::kRightCounterStart);
+    Processor shared;
+    const test::Stereo<float> fresh = run(shared);
+    Processor another(NoiseCounters::ownPerInstance);
+    const test::Stereo<float> second = run(another);
+    own.reset();
+    const test::Stereo<float> afterReset = run(own);
+    for (std::size_t i = 0; i < 700; ++i) {
+        EXPECT_SAME_BITS(fresh.left[i], first.left[i]);
+        EXPECT_SAME_BITS(fresh.right[i], first.right[i]);
+        EXPECT_SAME_BITS(fresh.left[i], second.left[i]);
+        EXPECT_SAME_BITS(fresh.right[i], afterReset.right[i]);
+    }
+    EXPECT_NE(dsp::floatPathCounters().left.load(), dsp::kLeftCounterStart);
+}
+
 TEST(Identity, VendorVersionComesFromTheProjectVersion) {
     EXPECT_EQ(kVendorVersion, kVersionMajor * 1000 + kVersionMinor * 100 + kVersionPatch);
     EXPECT_EQ(kLv2MinorVersion % 2, 0);

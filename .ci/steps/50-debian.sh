@@ -53,7 +53,7 @@ trap - EXIT
 [ "$status" -eq 0 ] || exit "$status"
 echo "debian: built with its tests in a clean bookworm root"
 cd "$work"
-packages="mellix mellix-vst mellix-vst3 mellix-lv2 mellix-clap mellix-render"
+packages="mellix mellix-vst mellix-vst3 mellix-lv2 mellix-clap mellix-render python3-mellix"
 arch=$(dpkg --print-architecture)
 debs=""
 for package in $packages; do
@@ -69,9 +69,13 @@ dpkg -i $debs >/dev/null
 for file in /usr/lib/vst/Mellix.so /usr/lib/vst3/Mellix.vst3/Contents/x86_64-linux/Mellix.so \
     /usr/lib/lv2/mellix.lv2/manifest.ttl /usr/lib/clap/Mellix.clap /usr/bin/mellix-render \
     /usr/share/man/man1/mellix-render.1.gz /usr/share/bash-completion/completions/mellix-render \
-    /usr/share/doc/mellix-render/copyright; do
+    /usr/share/doc/mellix-render/copyright /usr/lib/python3/dist-packages/mellix/__init__.py; do
     [ -e "$file" ] || { echo "not installed: $file"; exit 1; }
 done
+(cd / && /usr/bin/python3 -c 'import mellix, mellix.dask, numpy
+assert mellix.__file__ == "/usr/lib/python3/dist-packages/mellix/__init__.py", mellix.__file__
+assert mellix.process(numpy.zeros((4, 2), numpy.float32), 48000, preset="heavy").shape == (4, 2)')
+echo "python3-mellix: imports from /usr/lib/python3/dist-packages"
 tools="$repo/tests/host_tools"
 sh "$tools/qtractor_scan_test.sh" /usr/lib/vst/Mellix.so 1
 sh "$tools/qtractor_clap_scan_test.sh" /usr/lib/clap/Mellix.clap 1
@@ -90,7 +94,7 @@ for path in /usr/lib/vst/Mellix.so /usr/lib/vst3/Mellix.vst3 /usr/lib/lv2/mellix
     /usr/lib/clap/Mellix.clap /usr/bin/mellix-render /usr/share/man/man1/mellix-render.1.gz \
     /usr/share/bash-completion/completions/mellix-render /usr/share/doc/mellix-vst \
     /usr/share/doc/mellix-vst3 /usr/share/doc/mellix-lv2 /usr/share/doc/mellix-clap \
-    /usr/share/doc/mellix-render; do
+    /usr/share/doc/mellix-render /usr/lib/python3/dist-packages/mellix /usr/share/doc/python3-mellix; do
     [ ! -e "$path" ] || left="$left $path"
 done
 for package in $packages; do

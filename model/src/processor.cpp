@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace mellix {
 
@@ -37,7 +38,19 @@ void Processor::measureGainChange() {
                      std::memory_order_relaxed);
 }
 
-Processor::Processor() : dspState(std::make_unique<dsp::ProcessorState>()) {
+// Both paths' pairs, each on its cache line, from the values a fresh process
+// loads.
+struct Processor::OwnCounters {
+    dsp::NoiseCounterPair floatPath;
+    dsp::NoiseCounterPair doublePath;
+};
+
+Processor::Processor() : Processor(NoiseCounters::processWide) {}
+
+Processor::Processor(NoiseCounters counters)
+    : dspState(std::make_unique<dsp::ProcessorState>()),
+      ownCounters(counters == NoiseCounters::ownPerInstance ? std::make_unique<OwnCounters>()
+                                                            : nullptr) {
     setParameters(defaultParameterValues());
 }
 
@@ -69,20 +82,27 @@ void Processor::setParameters(const ParameterValues& newValues) {
 void Processor::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                         std::int32_t frames, float sampleRate) {
     dsp::processBlock<float>(*dspState, inLeft, inRight, outLeft, outRight, frames,
-                             blockCoefficients(*this, sampleRate), dsp::floatPathCounters());
+                             blockCoefficients(*this, sampleRate),
+                             ownCounters ? ownCounters->floatPath : dsp::floatPathCounters());
     measureGainChange();
 }
 
 void Processor::process(const double* inLeft, const double* inRight, double* outLeft,
                         double* outRight, std::int32_t frames, float sampleRate) {
     dsp::processBlock<double>(*dspState, inLeft, inRight, outLeft, outRight, frames,
-                              blockCoefficients(*this, sampleRate), dsp::doublePathCounters());
+                              blockCoefficients(*this, sampleRate),
+                              ownCounters ? ownCounters->doublePath : dsp::doublePathCounters());
     measureGainChange();
 }
 
 void Processor::reset() {
     *dspState = dsp::ProcessorState{};
     gainChange.store(0.0f, std::memory_order_relaxed);
+    if (ownCounters)
+        for (dsp::NoiseCounterPair* pair : {&ownCounters->floatPath, &ownCounters->doublePath}) {
+            pair->left.store(dsp::kLeftCounterStart, std::memory_order_relaxed);
+            pair->right.store(dsp::kRightCounterStart, std::memory_order_relaxed);
+        }
 }
 
 } // namespace mellix

@@ -17,11 +17,19 @@ namespace dsp {
 struct ProcessorState;
 } // namespace dsp
 
+// Which guard-noise counters a processor steps: the process-wide pair every
+// plug-in format shares, or a pair of its own that starts where a fresh
+// process's does (for hosts that run many independent renders in one
+// process, as the Python module does). The audio is the same as a plug-in's
+// alone in a fresh process either way, for that processor's first blocks.
+enum class NoiseCounters { processWide, ownPerInstance };
+
 class Processor {
   public:
     // Allocates the signal path's state; throws std::bad_alloc when it
     // cannot, with nothing held.
     Processor();
+    explicit Processor(NoiseCounters counters);
     ~Processor();
     Processor(const Processor&) = delete;
     Processor& operator=(const Processor&) = delete;
@@ -43,8 +51,9 @@ class Processor {
                  std::int32_t frames, float sampleRate);
 
     // Stages and dither back to their values at creation, for formats whose
-    // hosts expect a restart to forget the past. The noise counters are
-    // process-wide and go on.
+    // hosts expect a restart to forget the past. The process-wide noise
+    // counters go on; a processor's own counters start again, so that after
+    // a reset it gives what a new one gives.
     void reset();
 
     // The chain's gain change over the last block, in dB: per channel the
@@ -61,6 +70,8 @@ class Processor {
   private:
     // Held apart so that formats see the model's types only.
     std::unique_ptr<dsp::ProcessorState> dspState;
+    struct OwnCounters;
+    std::unique_ptr<OwnCounters> ownCounters; // null: the process-wide pairs
     std::array<std::atomic<float>, kNumParameters> values;
     std::atomic<float> gainChange{0.0f};
     void measureGainChange();
