@@ -41,7 +41,8 @@ ardour_lua "$work/build.log" "$here/ardour_session.lua" build "$session"
 grep -q '^RESULT built' "$work/build.log" || { cat "$work/build.log"; exit 1; }
 ardour_lua "$work/render.log" "$here/ardour_session.lua" render "$session"
 grep -E '^(block size|VST3|VST 2.4|null render|FAIL)' "$work/render.log"
-grep -q '^VST3 parameters: Mellix, Output, Dry/Wet$' "$work/render.log" ||
-    { echo "Ardour does not list the three parameters"; cat "$work/render.log"; exit 1; }
+# The three controls, then the read-only gain-change meter.
+grep -q '^VST3 parameters: Mellix, Output, Dry/Wet, Gain change$' "$work/render.log" ||
+    { echo "Ardour does not list the three parameters and the meter"; cat "$work/render.log"; exit 1; }
 grep -q '^RESULT ok' "$work/render.log" || { cat "$work/render.log"; exit 1; }
 echo "ok"
