@@ -4,8 +4,8 @@
 # tests under qemu-user: in full the host-level tests that load the built
 # modules through each format's entry (VST 2.4, VST3, CLAP, LV2 through
 # lilv) and the golden tests against the x86-64 outputs, the module checks,
-# and the signal path's exactness tests but for their longest cases (minutes
-# each under emulation). Only the targets those tests need are built, with
+# and on aarch64 (whose two lanes are NEON) the signal path's exactness tests
+# but for their longest cases (minutes each under emulation). Only the targets those tests need are built, with
 # mellix-render against the target's libsndfile, lilv and cairo, and the
 # preset files; the whole suite runs with `ctest --preset linux-<arch>`
 # (docs/formats.md, "ARM Linux"). Then the Debian packages, cross-built for
@@ -18,14 +18,16 @@ repo=$(pwd)
 jobs=$(nproc)
 started=$(date +%s)
 
-programs="mellix_host_tests mellix_vst3_host_tests mellix_clap_host_tests mellix_lv2_glue_tests \
-    mellix_golden_tests mellix_exactness_tests"
-targets="mellix_vst2_module mellix_vst3_module mellix_lv2_module mellix_clap_module \
-    mellix_preset_file_set mellix-render $programs"
-labels="^($(echo $programs | tr ' ' '|')|module_checks)\$"
+host_level="mellix_host_tests mellix_vst3_host_tests mellix_clap_host_tests mellix_lv2_glue_tests \
+    mellix_golden_tests"
 long="^(SineLanes\\.APlantedConstantIsCaught|Families/SineLanes\\.EveryVariantEqualsTheScalarSine/(bounds|nearMultiples|everyExponent|chainRange|large)|Runs/ProcessBlockMatchesReference\\.BitForBit/seed[1-4])( |\$)"
 for arch in aarch64 armhf; do
     preset="linux-$arch"
+    programs=$host_level
+    [ "$arch" != aarch64 ] || programs="$programs mellix_exactness_tests"
+    targets="mellix_vst2_module mellix_vst3_module mellix_lv2_module mellix_clap_module \
+        mellix_preset_file_set mellix-render $programs"
+    labels="^($(echo $programs | tr ' ' '|')|module_checks)\$"
     echo "--- $preset"
     rm -rf "build/$preset"
     t0=$(date +%s)
@@ -64,7 +66,7 @@ for arch in arm64 armhf; do
     done
     # shellcheck disable=SC2086
     dpkg --root="$root" --force-depends --force-architecture --force-script-chrootless -i $debs \
-        >/dev/null
+        >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
     case $arch in arm64) vst3=aarch64-linux ;; armhf) vst3=armv7l-linux ;; esac
     for file in usr/lib/vst/Mellix.so "usr/lib/vst3/Mellix.vst3/Contents/$vst3/Mellix.so" \
         usr/lib/vst3/Mellix.vst3/Contents/Resources/moduleinfo.json \
