@@ -2,6 +2,8 @@
 # Builds the release archives of the checked-out commit into OUTDIR
 # (default build/release/out):
 #   mellix-<version>-linux-x86_64.tar.gz   the four plug-in formats, mellix-render, docs
+#   mellix-<version>-linux-aarch64.tar.gz  the same for 64-bit ARM (cross-built)
+#   mellix-<version>-linux-armhf.tar.gz    the same for 32-bit ARM (ARMv7-A, VFPv3-D16)
 #   mellix-<version>-windows-x86.zip       VST 2.4 DLL, CLAP file, VST3 bundle, factory
 #                                          presets (.vstpreset, .fxp), docs
 #   mellix-<version>-windows-x86_64.zip    the same for 64-bit hosts
@@ -10,9 +12,16 @@
 # and at any time. The build sees no path of its own (-ffile-prefix-map, no
 # build RPATH), and every archive entry is sorted by name, owned by 0:0, with
 # fixed permissions and the commit's time (SOURCE_DATE_EPOCH).
+# Each Linux archive's VST3 bundle holds the binaries of all three Linux
+# architectures side by side (Contents/x86_64-linux, aarch64-linux,
+# armv7l-linux); the LV2 bundle, the other modules and mellix-render are the
+# archive's own architecture's. The ARM builds need scripts/setup-arm.sh
+# (cross compilers, the target's libraries, qemu-user for the programs that
+# write the descriptions during the build).
 # Usage: scripts/release.sh [--linux-only] [OUTDIR]
-# (--linux-only: the CI reproducibility check; the Windows archives go
-# through the same flags and the same archiving functions below.)
+# (--linux-only: the CI reproducibility check, the three Linux archives; the
+# Windows archives go through the same flags and the same archiving
+# functions below.)
 set -eu
 linux_only=0
 if [ "${1:-}" = "--linux-only" ]; then
@@ -39,8 +48,10 @@ build() {
     link=""
     if [ -n "${2:-}" ]; then
         toolchain="-DCMAKE_TOOLCHAIN_FILE=$src/cmake/toolchains/$2"
+        case $2 in
         # A PE header holds a link time unless told not to.
-        link="-Wl,--no-insert-timestamp"
+        mingw-*) link="-Wl,--no-insert-timestamp" ;;
+        esac
     fi
     # shellcheck disable=SC2086
     cmake -S "$src" -B "$dir" $generator $toolchain -DCMAKE_BUILD_TYPE=Release \
@@ -77,7 +88,9 @@ zipfile() { # STAGE NAME: $out/NAME.zip of STAGE/NAME
     (cd "$1" && find "$2" | sort | zip -X -D -q -9 "$out/$2.zip" -@)
 }
 
-linux_install_text="Mellix $version for Linux x86_64
+# linux_install_text ARCH: the Linux archives' INSTALL.txt.
+linux_install_text() {
+    printf '%s' "Mellix $version for Linux $1
 
 Copy the plug-ins where your host looks, for everyone (as root) or for you:
   lib/vst/Mellix.so        /usr/local/lib/vst    or ~/.vst
@@ -90,9 +103,12 @@ beside it. The man page is share/man/man1/mellix-render.1. The factory presets
   share/vst3/presets/tallowpine/Mellix   /usr/local/share/vst3/presets/tallowpine/Mellix
                                          or ~/.vst3/presets/tallowpine/Mellix
   share/mellix/presets/vst2              .fxp files for hosts that import them
-Ardour looks for VST 2.4 plug-ins only in system folders: for ~/.vst add it in
-Ardour's plug-in preferences or to LXVST_PATH.
+The VST3 bundle holds the x86_64, aarch64 and armv7l binaries; the other
+plug-ins and bin/mellix-render are for $1 only. Ardour looks for VST 2.4
+plug-ins only in system folders: for ~/.vst add it in Ardour's plug-in
+preferences or to LXVST_PATH.
 "
+}
 windows_install_text="Mellix $version for Windows
 
 Copy the plug-ins where your host looks:
@@ -108,12 +124,34 @@ The factory presets:
 rm -rf "$work/stage"
 mkdir -p "$work/stage"
 
+# The three Linux builds first, then their archives, each with the VST3
+# bundle of all three.
 build linux
-name="mellix-$version-linux-x86_64"
-cmake --install "$work/linux" --prefix "$work/stage/$name" --strip >/dev/null
-docs "$work/stage/$name" "$linux_install_text"
-tarball "$work/stage" "$name"
-archives="$name.tar.gz"
+build linux-aarch64 linux-aarch64.cmake
+build linux-armhf linux-armhf.cmake
+archives=""
+for target in x86_64:linux aarch64:linux-aarch64 armhf:linux-armhf; do
+    arch=${target%%:*}
+    dir="$work/${target#*:}"
+    name="mellix-$version-linux-$arch"
+    stage="$work/stage/$name"
+    cmake --install "$dir" --prefix "$stage" --strip >/dev/null
+    for other in linux linux-aarch64 linux-armhf; do
+        cp -R "$work/$other/vst3/Mellix.vst3/Contents/"*-linux "$stage/lib/vst3/Mellix.vst3/Contents/"
+    done
+    # The installed (stripped) binary is this archive's own; the others are
+    # stripped here with their own tools, as the install strips.
+    for binary in "$stage/lib/vst3/Mellix.vst3/Contents/"*-linux/Mellix.so; do
+        case $binary in
+        */aarch64-linux/*) aarch64-linux-gnu-strip "$binary" ;;
+        */armv7l-linux/*) arm-linux-gnueabihf-strip "$binary" ;;
+        *) strip "$binary" ;;
+        esac
+    done
+    docs "$stage" "$(linux_install_text "$arch")"
+    tarball "$work/stage" "$name"
+    archives="$archives $name.tar.gz"
+done
 
 if [ "$linux_only" = 0 ]; then
     for target in x86:mingw-w64-i686.cmake x86_64:mingw-w64-x86_64.cmake; do
@@ -135,6 +173,7 @@ if [ "$linux_only" = 0 ]; then
     done
 fi
 
+# shellcheck disable=SC2086
 (cd "$out" && sha256sum $archives >SHA256SUMS)
 echo "release $version (SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH) in $out:"
 (cd "$out" && cat SHA256SUMS)

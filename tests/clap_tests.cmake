@@ -25,6 +25,10 @@ if(NOT WIN32)
   add_test(NAME clap_module_exports_only_clap_entry
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/host_tools/clap_exports_test.sh
                    $<TARGET_FILE:mellix_clap_module>)
+endif()
+# Qtractor is the build machine's own: in a cross build (ARM) its scanner
+# cannot load the target's module.
+if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME qtractor_scanner_finds_mellix_clap
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/host_tools/qtractor_clap_scan_test.sh
                    $<TARGET_FILE:mellix_clap_module> ${mellix_required})

@@ -16,12 +16,7 @@
 namespace mellix::test {
 namespace {
 
-#if defined(MELLIX_X86_FP_CONTROL)
-
-using formats::readMxcsr;
-using formats::readX87Control;
-using formats::writeMxcsr;
-using formats::writeX87Control;
+#if defined(MELLIX_X86_FP_CONTROL) || defined(MELLIX_ARM_FP_CONTROL)
 
 // Music with NaN, infinity and subnormal stretches, which a flushed or
 // trapping FPU would treat differently.
@@ -37,6 +32,13 @@ template <typename Sample> Stereo<Sample> awkwardInput(std::size_t frames) {
     }
     return signal;
 }
+
+#if defined(MELLIX_X86_FP_CONTROL)
+
+using formats::readMxcsr;
+using formats::readX87Control;
+using formats::writeMxcsr;
+using formats::writeX87Control;
 
 struct HostState {
     std::uint32_t mxcsr;
@@ -63,6 +65,33 @@ template <typename Call> void underHostileFpu(Call&& call) {
     EXPECT_EQ(mxcsrAfter & ~0x3Fu, kHostileHost.mxcsr & ~0x3Fu);
     EXPECT_EQ(x87After, kHostileHost.x87);
 }
+
+#else
+
+using formats::FpControl;
+using formats::readFpControl;
+using formats::writeFpControl;
+
+// A host's FPU: flush-to-zero, default NaN, rounding toward zero, and the
+// invalid-operation and overflow traps enabled (where the core has them: a
+// core without traps reads those bits as 0, so the host's state is what
+// reads back after writing it).
+constexpr FpControl kHostileHost = 0x01000000u | 0x02000000u | 0x00C00000u | 0x0500u;
+// FPSCR's status flags (32-bit ARM: exceptions and NZCV) are not the control.
+constexpr FpControl kStatusBits = 0xF000009Fu;
+
+template <typename Call> void underHostileFpu(Call&& call) {
+    const FpControl saved = readFpControl();
+    writeFpControl(kHostileHost | (saved & kStatusBits));
+    const FpControl hostile = readFpControl();
+    call();
+    const FpControl after = readFpControl();
+    writeFpControl(saved);
+    EXPECT_EQ(after & ~kStatusBits, hostile & ~kStatusBits);
+    EXPECT_EQ(hostile & 0x03C00000u, 0x03C00000u); // flush, default NaN, rounding took
+}
+
+#endif
 
 class HostFpEnvironment : public HostTest {
   protected:

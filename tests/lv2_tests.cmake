@@ -27,9 +27,16 @@ find_program(MELLIX_GST_LAUNCH gst-launch-1.0)
 
 set(sanitizer_preload "${MELLIX_SANITIZER_PRELOAD}")
 
+# lv2apply is the build machine's own: in a cross build (ARM) it cannot load
+# the target's module (sord_validate and lv2info read only the bundle's data).
+set(lv2_tools_exclude)
+if(CMAKE_CROSSCOMPILING)
+  set(lv2_tools_exclude EXCLUDE "*Lv2Apply*")
+endif()
 mellix_add_gtest(mellix_lv2_tools_tests
   SOURCES lv2_tools_test.cpp
-  LIBS mellix_lv2_test_support PkgConfig::SNDFILE)
+  LIBS mellix_lv2_test_support PkgConfig::SNDFILE
+  ${lv2_tools_exclude})
 target_compile_definitions(mellix_lv2_tools_tests PRIVATE
   MELLIX_REQUIRE_HOST_TOOLS=${mellix_required}
   MELLIX_SORD_VALIDATE="${MELLIX_SORD_VALIDATE}"

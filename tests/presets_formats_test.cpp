@@ -344,14 +344,19 @@ TEST_P(PresetFormats, Vst3PresetFile) {
     EXPECT_EQ(text(file, 0, 4), "VST3");
     EXPECT_EQ(little<std::uint32_t>(file, 4), 1u);
     EXPECT_EQ(text(file, 8, 32), kVst3ClassIdText);
-    const std::size_t list = little<std::uint64_t>(file, 40);
-    ASSERT_LE(list + 28, file.size());
+    // The file's 64-bit offsets, checked against its size before they index
+    // it (std::size_t is 32 bits on 32-bit targets).
+    const std::uint64_t listAt = little<std::uint64_t>(file, 40);
+    ASSERT_LE(listAt + 28, file.size());
+    const auto list = static_cast<std::size_t>(listAt);
     EXPECT_EQ(text(file, list, 4), "List");
     ASSERT_EQ(little<std::uint32_t>(file, list + 4), 1u);
     EXPECT_EQ(text(file, list + 8, 4), "Comp");
-    const std::size_t offset = little<std::uint64_t>(file, list + 12),
-                      size = little<std::uint64_t>(file, list + 20);
-    ASSERT_LE(offset + size, list);
+    const std::uint64_t offsetAt = little<std::uint64_t>(file, list + 12),
+                        sizeAt = little<std::uint64_t>(file, list + 20);
+    ASSERT_LE(offsetAt + sizeAt, list);
+    const auto offset = static_cast<std::size_t>(offsetAt);
+    const auto size = static_cast<std::size_t>(sizeAt);
     const Bytes comp(file.begin() + offset, file.begin() + offset + size);
 
     vst3::Vst3Module module{vst3::vst3PluginPath()};

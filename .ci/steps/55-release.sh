@@ -1,12 +1,15 @@
 #!/bin/sh
-# The release archives are reproducible: the Linux archive is built twice
+# The release archives are reproducible: the Linux archives (x86_64,
+# aarch64, armhf; each with the VST3 bundle of all three) are built twice
 # from copies of the tree in two different folders, one after the other (so
 # at different times, with the copies' files of different ages), and the two
 # must be byte-identical. The Windows zips go through the same release.sh
 # rules (the same prefix maps, normalised entries and times, the commit's
 # SOURCE_DATE_EPOCH, and no PE link time), so the CI builds only the Linux
-# archive twice; scripts/release.sh without --linux-only builds all three.
+# archives twice; scripts/release.sh without --linux-only builds all five.
+# The ARM builds need scripts/setup-arm.sh (.ci/steps/25-arm.sh ran it).
 set -eu
+sh scripts/setup-arm.sh >/dev/null
 repo=$(pwd)
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH

@@ -30,10 +30,20 @@ std::string cidText(const char* cid) {
     return v3::uidText(word(0), word(1), word(2), word(3)).data();
 }
 
-// The folder for this machine inside Contents/.
+// The folder for this program's own architecture inside Contents/: the one
+// binary it can load (a 32-bit ARM program on a 64-bit ARM kernel, whose
+// uname says aarch64 or armv8l, loads armv7l-linux).
 std::string archFolder() {
 #if defined(_WIN32)
     return sizeof(void*) == 8 ? "x86_64-win" : "x86-win";
+#elif defined(__x86_64__)
+    return "x86_64-linux";
+#elif defined(__i386__)
+    return "i386-linux";
+#elif defined(__aarch64__)
+    return "aarch64-linux";
+#elif defined(__arm__)
+    return "armv7l-linux";
 #else
     utsname machine{};
     uname(&machine);

@@ -43,20 +43,24 @@ constexpr bool clapVersionIsCompatible(const clap_version& version) {
 namespace mellix::abi::clap {
 
 // 32-bit targets lay out doubles and 64-bit integers differently: Windows
-// aligns them to 8 inside records, the i386 System V ABI to 4.
-enum class Layout { x64, win32, i386 };
+// and the ARM EABI (armhf) align them to 8 inside records, the i386 System V
+// ABI to 4. 64-bit targets (x86-64, aarch64) share one layout.
+enum class Layout { x64, align8, i386 };
 
 #if UINTPTR_MAX > 0xFFFFFFFFu
 inline constexpr Layout kLayout = Layout::x64;
-#elif defined(_WIN32)
-inline constexpr Layout kLayout = Layout::win32;
-#else
+#elif defined(_WIN32) || defined(__ARM_EABI__)
+inline constexpr Layout kLayout = Layout::align8;
+#elif defined(__i386__)
 inline constexpr Layout kLayout = Layout::i386;
+#else
+#error "no CLAP record layout for this 32-bit target"
 #endif
 
-// The value for this target out of the three columns of the layout table.
-constexpr std::size_t byLayout(std::size_t x64, std::size_t win32, std::size_t i386) {
-    return kLayout == Layout::x64 ? x64 : kLayout == Layout::win32 ? win32 : i386;
+// The value for this target out of the three columns of the layout table:
+// 64-bit, 32-bit with doubles aligned to 8 (Windows, armhf), i386 System V.
+constexpr std::size_t byLayout(std::size_t x64, std::size_t align8, std::size_t i386) {
+    return kLayout == Layout::x64 ? x64 : kLayout == Layout::align8 ? align8 : i386;
 }
 
 } // namespace mellix::abi::clap

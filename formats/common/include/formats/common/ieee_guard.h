@@ -6,10 +6,14 @@
 // defaults: round to nearest, subnormals kept, every exception masked, x87 at
 // its full 64-bit precision for library code that still uses it. The host's state is restored
 // on the way out. Only two control-register loads and stores: no system call.
+// x86 (MXCSR and the x87 control word) and ARM (FPCR, FPSCR) alike.
 #pragma once
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define MELLIX_X86_FP_CONTROL 1
+#include <cstdint>
+#elif defined(__GNUC__) && (defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FP)))
+#define MELLIX_ARM_FP_CONTROL 1
 #include <cstdint>
 #endif
 
@@ -76,6 +80,68 @@ class ScopedIeeeArithmetic {
   private:
     std::uint32_t hostMxcsr;
     std::uint16_t hostX87;
+};
+
+#elif defined(MELLIX_ARM_FP_CONTROL)
+
+// ARM: the control register, FPCR on aarch64 and FPSCR on 32-bit ARM, holds
+// the same fields at the same bits: exception trap enables 0x9F00 (0 is
+// masked; many cores cannot trap at all), rounding 0x00C00000 (0 is to
+// nearest), flush-to-zero 0x01000000 and default NaN 0x02000000 (hosts set
+// both with "no denormals" guards). FPSCR also holds the status flags.
+#if defined(__aarch64__)
+using FpControl = std::uint64_t;
+inline FpControl readFpControl() {
+    std::uint64_t value;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(value));
+    return value;
+}
+inline void writeFpControl(FpControl value) {
+    __asm__ volatile("msr fpcr, %0" : : "r"(value));
+}
+#else
+using FpControl = std::uint32_t;
+inline FpControl readFpControl() {
+    std::uint32_t value;
+    __asm__ volatile("vmrs %0, fpscr" : "=r"(value));
+    return value;
+}
+inline void writeFpControl(FpControl value) {
+    __asm__ volatile("vmsr fpscr, %0" : : "r"(value));
+}
+#endif
+
+inline constexpr FpControl kFpTrapEnables = 0x9F00;
+inline constexpr FpControl kFpRounding = 0x00C00000;
+inline constexpr FpControl kFpFlushToZero = 0x01000000;
+inline constexpr FpControl kFpDefaultNan = 0x02000000;
+
+inline FpControl ieeeFpControl(FpControl control) {
+    return control & ~(kFpTrapEnables | kFpRounding | kFpFlushToZero | kFpDefaultNan);
+}
+
+class ScopedIeeeArithmetic {
+  public:
+    ScopedIeeeArithmetic() : hostControl(readFpControl()) {
+        if (const FpControl wanted = ieeeFpControl(hostControl); wanted != hostControl)
+            writeFpControl(wanted);
+    }
+    ~ScopedIeeeArithmetic() {
+#if defined(__aarch64__)
+        // The status flags are in FPSR, apart: only a changed FPCR goes back.
+        if (ieeeFpControl(hostControl) != hostControl)
+            writeFpControl(hostControl);
+#else
+        // Restoring FPSCR also drops the status flags this call raised, as
+        // restoring MXCSR does on x86.
+        writeFpControl(hostControl);
+#endif
+    }
+    ScopedIeeeArithmetic(const ScopedIeeeArithmetic&) = delete;
+    ScopedIeeeArithmetic& operator=(const ScopedIeeeArithmetic&) = delete;
+
+  private:
+    FpControl hostControl;
 };
 
 #else
