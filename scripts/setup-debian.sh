@@ -21,7 +21,7 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build pkg-config clang-format \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
-    binutils qtractor xvfb musl-tools sox \
+    binutils qtractor xvfb musl-tools \
     lv2-dev liblilv-dev lilv-utils sordi libsndfile1-dev \
     gstreamer1.0-tools gstreamer1.0-plugins-bad \
     libcli11-dev libcairo2-dev fonts-dejavu-core qemu-user libebur128-dev ffmpeg sox \
