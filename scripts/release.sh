@@ -18,16 +18,25 @@
 # archive's own architecture's. The ARM builds need scripts/setup-arm.sh
 # (cross compilers, the target's libraries, qemu-user for the programs that
 # write the descriptions during the build).
-# Usage: scripts/release.sh [--linux-only] [OUTDIR]
-# (--linux-only: the CI reproducibility check, the three Linux archives; the
-# Windows archives go through the same flags and the same archiving
-# functions below.)
+# Usage: scripts/release.sh [--linux-only | --x86_64-only] [OUTDIR]
+# (--linux-only: the three Linux archives; --x86_64-only: the CI's
+# reproducibility check, the x86_64 archive with its own VST3 binary only.
+# The ARM and Windows builds go through the same flags and the same
+# archiving functions below.)
 set -eu
 linux_only=0
-if [ "${1:-}" = "--linux-only" ]; then
+x86_64_only=0
+case "${1:-}" in
+--linux-only)
     linux_only=1
     shift
-fi
+    ;;
+--x86_64-only)
+    linux_only=1
+    x86_64_only=1
+    shift
+    ;;
+esac
 src=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-$src/build/release/out}" && cd "${1:-$src/build/release/out}" && pwd)
 work="$src/build/release"
@@ -126,17 +135,24 @@ mkdir -p "$work/stage"
 
 # The three Linux builds first, then their archives, each with the VST3
 # bundle of all three.
+linux_targets="x86_64:linux aarch64:linux-aarch64 armhf:linux-armhf"
+linux_dirs="linux linux-aarch64 linux-armhf"
 build linux
-build linux-aarch64 linux-aarch64.cmake
-build linux-armhf linux-armhf.cmake
+if [ "$x86_64_only" = 1 ]; then
+    linux_targets="x86_64:linux"
+    linux_dirs="linux"
+else
+    build linux-aarch64 linux-aarch64.cmake
+    build linux-armhf linux-armhf.cmake
+fi
 archives=""
-for target in x86_64:linux aarch64:linux-aarch64 armhf:linux-armhf; do
+for target in $linux_targets; do
     arch=${target%%:*}
     dir="$work/${target#*:}"
     name="mellix-$version-linux-$arch"
     stage="$work/stage/$name"
     cmake --install "$dir" --prefix "$stage" --strip >/dev/null
-    for other in linux linux-aarch64 linux-armhf; do
+    for other in $linux_dirs; do
         cp -R "$work/$other/vst3/Mellix.vst3/Contents/"*-linux "$stage/lib/vst3/Mellix.vst3/Contents/"
     done
     # The installed (stripped) binary is this archive's own; the others are

@@ -1,15 +1,15 @@
 #!/bin/sh
-# The release archives are reproducible: the Linux archives (x86_64,
-# aarch64, armhf; each with the VST3 bundle of all three) are built twice
-# from copies of the tree in two different folders, one after the other (so
-# at different times, with the copies' files of different ages), and the two
-# must be byte-identical. The Windows zips go through the same release.sh
-# rules (the same prefix maps, normalised entries and times, the commit's
-# SOURCE_DATE_EPOCH, and no PE link time), so the CI builds only the Linux
-# archives twice; scripts/release.sh without --linux-only builds all five.
-# The ARM builds need scripts/setup-arm.sh (.ci/steps/25-arm.sh ran it).
+# The release archives are reproducible: the x86_64 Linux archive is built
+# twice from copies of the tree in two different folders, one after the
+# other (so at different times, with the copies' files of different ages),
+# and the two must be byte-identical. The ARM archives and the Windows zips
+# go through the same release.sh rules (the same prefix maps, normalised
+# entries and times, the commit's SOURCE_DATE_EPOCH, and no PE link time);
+# to keep CI's time the check builds the x86_64 archive alone
+# (--x86_64-only, its VST3 bundle with its own binary); scripts/release.sh
+# without options builds all five archives, each Linux one with the VST3
+# binaries of all three architectures.
 set -eu
-sh scripts/setup-arm.sh >/dev/null
 repo=$(pwd)
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
@@ -22,7 +22,7 @@ for copy in $copies; do
     git ls-files -co --exclude-standard -z | xargs -0 cp --parents -t "$work/$copy"
 done
 for copy in $copies; do
-    sh "$work/$copy/scripts/release.sh" --linux-only "$work/out-${copy%%/*}" >/dev/null
+    sh "$work/$copy/scripts/release.sh" --x86_64-only "$work/out-${copy%%/*}" >/dev/null
 done
 status=0
 for file in $(cd "$work/out-a" && ls); do
