@@ -14,10 +14,9 @@ namespace fs = std::filesystem;
 
 struct CopyCase {
     const char* name;
-    std::string plugin;     // --plugin, empty for the default (the built VST 2.4)
-    std::string built;      // what that loads, in the build tree
-    const char* homeCopy;   // where the second copy goes, under HOME
-    const char* systemCopy; // the same plug-in in the system folder
+    std::string plugin;   // --plugin, empty for the default (the built VST 2.4)
+    std::string built;    // what that loads, in the build tree
+    const char* homeCopy; // where the second copy goes, under HOME
 };
 
 void PrintTo(const CopyCase& c, std::ostream* os) {
@@ -30,15 +29,13 @@ std::string builtVst2() {
 }
 
 const CopyCase kCases[] = {
-    {"vst2", "", builtVst2(), ".vst/Mellix.so", "/usr/lib/vst/Mellix.so"},
-    {"vst2_in_a_subfolder", "", builtVst2(), ".vst/tallowpine/Mellix.so", "/usr/lib/vst/Mellix.so"},
-    {"vst3", MELLIX_VST3_BUNDLE, MELLIX_VST3_BUNDLE, ".vst3/Mellix.vst3",
-     "/usr/lib/vst3/Mellix.vst3"},
-    {"clap", MELLIX_CLAP_MODULE, MELLIX_CLAP_MODULE, ".clap/Mellix.clap",
-     "/usr/lib/clap/Mellix.clap"},
-    {"lv2_bundle", MELLIX_LV2_BUNDLE, MELLIX_LV2_BUNDLE, ".lv2/mellix.lv2", ""},
+    {"vst2", "", builtVst2(), ".vst/Mellix.so"},
+    {"vst2_in_a_subfolder", "", builtVst2(), ".vst/tallowpine/Mellix.so"},
+    {"vst3", MELLIX_VST3_BUNDLE, MELLIX_VST3_BUNDLE, ".vst3/Mellix.vst3"},
+    {"clap", MELLIX_CLAP_MODULE, MELLIX_CLAP_MODULE, ".clap/Mellix.clap"},
+    {"lv2_bundle", MELLIX_LV2_BUNDLE, MELLIX_LV2_BUNDLE, ".lv2/mellix.lv2"},
     // A renamed bundle is the same plug-in: found by its URI.
-    {"lv2_renamed_bundle", MELLIX_LV2_BUNDLE, MELLIX_LV2_BUNDLE, ".lv2/old-mellix.lv2", ""},
+    {"lv2_renamed_bundle", MELLIX_LV2_BUNDLE, MELLIX_LV2_BUNDLE, ".lv2/old-mellix.lv2"},
 };
 
 class PluginCopies : public ::testing::TestWithParam<CopyCase> {};
@@ -57,14 +54,14 @@ TEST_P(PluginCopies, InfoNamesTheLoadedFileAndWarnsOfAnother) {
         args.insert(args.begin(), {"--plugin", c.plugin});
     const std::string loaded = fs::canonical(c.built).string();
 
-    // Alone: the line names it, and no warning points into the home.
+    // Alone: the line names it, no warning points into the home, and the
+    // loaded file is never its own other copy. (A copy installed on this
+    // machine in the system folders may be reported: that is the point.)
     const ToolResult alone = runProgram(MELLIX_RENDER_PATH, args, environment);
     ASSERT_EQ(alone.status, 0) << alone.err;
     EXPECT_NE(alone.out.find("\nloaded from:    " + loaded + "\n"), std::string::npos) << alone.out;
     EXPECT_EQ(alone.err.find(home), std::string::npos) << alone.err;
-    if (*c.systemCopy == '\0' || !fs::exists(c.systemCopy)) {
-        EXPECT_EQ(alone.err.find("warning"), std::string::npos) << alone.err;
-    }
+    EXPECT_EQ(alone.err.find("search: " + loaded + " "), std::string::npos) << alone.err;
 
     // A second copy in the per-user folder.
     const fs::path copy = fs::path(home) / c.homeCopy;
