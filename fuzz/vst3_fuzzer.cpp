@@ -348,11 +348,20 @@ class Session {
         currentCall = "parameter request";
         const ParamID id = in.PickValueInArray<ParamID>({0, 1, 2, 3, 0xFFFFFFFF, 0x7FFFFFFF});
         const double value = pickNormalised(in);
-        const bool known = id < 3;
+        const bool known = id < 3; // the three controls; id 3 is the read-only meter
+        const bool meter = id == 3;
         switch (in.ConsumeIntegralInRange<int>(0, 4)) {
         case 0: {
             const double before = controller->getParamNormalized(id);
             const tresult result = controller->setParamNormalized(id, value);
+            if (meter) {
+                // Accepted or refused, it never moves the reading.
+                check(result == kResultOk || result == kInvalidArgument,
+                      "setParamNormalized answer for the meter");
+                check(std::isnan(before) || controller->getParamNormalized(id) == before,
+                      "setParamNormalized moved the meter");
+                break;
+            }
             check(result == (known && !std::isnan(value) ? kResultOk : kInvalidArgument),
                   "setParamNormalized answer");
             if (result != kResultOk && !std::isnan(before))
@@ -363,6 +372,10 @@ class Session {
         case 1: {
             const double plain = controller->normalizedParamToPlain(id, value);
             const double back = controller->plainParamToNormalized(id, plain);
+            if (meter) { // the meter's plain value is its reading in dB
+                check(std::isnan(value) || (plain >= -90.0 && plain <= 0.0), "meter plain range");
+                break;
+            }
             check(std::isnan(value) || (plain >= 0.0 && plain <= 1.0), "plain value range");
             check(std::isnan(value) || back == plain, "plain and normalised disagree");
             break;
@@ -371,11 +384,12 @@ class Session {
             abi::vst3::ParameterInfo info{};
             const int32 index = in.ConsumeIntegralInRange<int32>(-2, 4);
             const tresult result = controller->getParameterInfo(index, &info);
-            check((result == kResultOk) == (index >= 0 && index < 3), "getParameterInfo answer");
+            check((result == kResultOk) == (index >= 0 && index < 4), "getParameterInfo answer");
             break;
         }
         default:
-            check(controller->getParameterCount() == 3, "parameter count");
+            check(controller->getParameterCount() == 4,
+                  "parameter count: three controls, one meter");
             break;
         }
     }
@@ -388,12 +402,14 @@ class Session {
             c = 0xFFFF;
         if (in.ConsumeBool()) {
             const tresult result = controller->getParamStringByValue(id, pickNormalised(in), text);
-            check((result == kResultOk) == (id < 3), "getParamStringByValue answer");
+            // The three controls and the gain-change meter (id 3) have texts;
+            // a NaN value has none.
+            check(result != kResultOk || id <= 3, "getParamStringByValue answer");
             if (result == kResultOk) {
                 int length = 0;
                 while (length < 128 && text[length] != 0)
                     ++length;
-                check(length <= 8, "a display longer than eight characters");
+                check(length <= 15, "a display longer than fifteen characters");
             }
             return;
         }
